@@ -1,0 +1,18 @@
+// Starts the game: the SDL backend, the App, the five screens; then the WAIT
+// screen is shown and the event loop runs until the player leaves.
+#include "platform/app.h"
+#include "platform/sdl_backend.h"
+#include "screens/forms.h"
+
+int main() {
+  ui::SdlBackend backend;
+  if (!backend.Ok()) return 1;
+  ui::App app(backend);
+  screens::Forms forms(app);
+  try {
+    forms.Start();
+    app.Run();
+  } catch (const ui::ProgramEnded&) {
+  }
+  return 0;
+}

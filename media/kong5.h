@@ -1,0 +1,29 @@
+#pragma once
+// Kong5: the one way the game starts a sound. PlaySoundResource fetches the
+// clip by number, makes it the clip buffer, starts it (cutting any clip
+// still playing), releases the previous bytes, and yields to pending events.
+
+#include <cstdint>
+#include <vector>
+
+namespace ui {
+class App;
+}
+
+namespace media {
+
+class Kong5 {
+ public:
+  explicit Kong5(ui::App& app) : app_(app) {}
+
+  void PlaySoundResource(std::int16_t id);
+
+  // The bytes of the clip last started (empty before the first).
+  const std::vector<std::uint8_t>& ClipBuffer() const { return clipBuffer_; }
+
+ private:
+  ui::App& app_;
+  std::vector<std::uint8_t> clipBuffer_;
+};
+
+}  // namespace media

@@ -1,0 +1,136 @@
+#pragma once
+// The App runs the game's one user-interface thread: it keeps the screens'
+// front-to-back order and the active screen, queues input, keeps timers as
+// deadlines, delivers every event to its handler one at a time, and redraws
+// the front screen only when something visible changed.
+//
+// Handlers may run inside other handlers: DoEvents (the yield at the end of
+// starting a sound) handles everything pending before it returns. A nested
+// handler may close the screen of the handler that yielded; the closed
+// screen's elements are kept alive until the outermost event has finished,
+// so a reference taken before the yield never dangles.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "bitmap.h"
+#include "screen.h"
+
+namespace ui {
+
+class Element;
+class Timer;
+
+// Thrown by End(); caught where the App dispatches events.
+struct ProgramEnded {};
+
+class App {
+ public:
+  static constexpr int kTwipsPerPixel = 15;
+
+  explicit App(Backend& backend);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App();
+
+  // --- services for the game -------------------------------------------
+  // Display size in twips.
+  float ScreenWidth() const;
+  float ScreenHeight() const;
+  // Raises (true) or lowers (false) the cursor display counter; the cursor
+  // is shown while the counter is 0 or more. Returns the new counter.
+  int ShowCursor(bool show);
+  int CursorCounter() const { return cursorCounter_; }
+  // Starts a whole in-memory RIFF WAVE image, cutting any clip playing.
+  void PlayWave(std::span<const std::uint8_t> wave);
+  // The yield: handles every pending input event and due timer, then returns.
+  void DoEvents();
+  // Stops the program at once: no Unload runs, no further event is handled.
+  [[noreturn]] void End();
+  // Stops the loop like End, without throwing (the window was closed).
+  void RequestEnd() { ended_ = true; }
+  bool Ended() const { return ended_; }
+
+  // --- state -----------------------------------------------------------
+  Screen* ActiveScreen() const { return active_; }
+  Screen* FrontScreen() const { return zorder_.empty() ? nullptr : zorder_.front(); }
+  const std::vector<Screen*>& ShownScreens() const { return zorder_; }  // front first
+  std::int64_t Now() const;
+  // The visible tooltip's text, empty when none is shown.
+  const std::string& TooltipText() const { return tooltipText_; }
+
+  // --- driving the loop --------------------------------------------------
+  // Queues an input event for the next dispatch.
+  void Post(const InputEvent& event);
+  // Handles all queued input and all due timers.
+  void Pump();
+  // The earliest time something is due (timer or tooltip), or -1.
+  std::int64_t NextDeadline() const;
+  // Runs until End: waits for input or the next deadline, pumps, redraws.
+  void Run();
+  // Composes the front screen (and tooltip) into a frame of display size.
+  const Bitmap& Render();
+  bool NeedsRedraw() const { return dirty_; }
+  void MarkDirty() { dirty_ = true; }
+  // Draws the frame on the backend if something changed.
+  void PresentIfDirty();
+
+  // --- bookkeeping used by screens and elements --------------------------
+  void ScreenShown(Screen& screen);
+  void ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements);
+  void ScreenLoaded(Screen& screen);
+  void TimerChanged(Timer& timer, bool restart);
+  void ElementChanged(const Element& element);
+  void ElementVisibilityChanged(const Element& element);
+
+ private:
+  void Dispatch(const InputEvent& event);
+  void DispatchMouse(const InputEvent& event);
+  void DispatchKey(const InputEvent& event);
+  bool FireDueTimer();
+  void Activate(Screen* screen);
+  void ClearPaintOf(Screen& screen);
+  void UpdateHover(Element* hit, Screen& screen);
+  void HideTooltip();
+  bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
+  void DrawTooltip(Bitmap& frame);
+
+  Backend& backend_;
+  std::vector<Screen*> zorder_;
+  Screen* active_ = nullptr;
+  std::deque<InputEvent> queue_;
+  std::vector<Timer*> timers_;
+  std::uint64_t timerOrder_ = 0;
+  std::vector<std::unique_ptr<ElementSet>> graveyard_;
+  int depth_ = 0;
+  bool ended_ = false;
+  bool dirty_ = true;
+  int cursorCounter_ = 0;
+  Bitmap frame_;
+
+  // Mouse capture: the element (or screen) that got the press.
+  struct Capture {
+    bool active = false;
+    Screen* screen = nullptr;
+    std::uint64_t loadSerial = 0;
+    Element* element = nullptr;  // null: the screen itself
+    int buttons = 0;             // buttons held since the press
+  } capture_;
+
+  // Tooltip: shown after the pointer rests on an element with a tooltip.
+  Element* hover_ = nullptr;
+  Screen* hoverScreen_ = nullptr;
+  std::uint64_t hoverSerial_ = 0;
+  std::int64_t tooltipDue_ = -1;
+  std::int64_t tooltipHideDue_ = -1;
+  float pointerX_ = 0, pointerY_ = 0;
+  std::string tooltipText_;
+  float tooltipX_ = 0, tooltipY_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+#pragma once
+// The one seam between the game and the outside world. The SDL backend
+// talks to a real display, mouse, keyboard and sound card; the headless
+// backend runs the same App on a virtual clock for tests.
+
+#include <cstdint>
+#include <span>
+
+#include "bitmap.h"
+
+namespace ui {
+
+class App;
+
+struct InputEvent {
+  enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp };
+  Kind kind = Kind::MouseMove;
+  float x = 0;     // twips from the display's top-left corner (mouse events)
+  float y = 0;
+  int button = 0;  // mouse button bit (keys.h)
+  int key = 0;     // virtual-key code (keys.h)
+  int shift = 0;   // shift bits (keys.h)
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual int DisplayWidthPixels() const = 0;
+  virtual int DisplayHeightPixels() const = 0;
+  // Milliseconds on a clock that only moves forward.
+  virtual std::int64_t NowMs() = 0;
+  // Hands pending input to app.Post() without waiting.
+  virtual void PollInput(App& app) = 0;
+  // Sleeps until input arrives or the clock reaches `deadlineMs`
+  // (-1: no deadline), handing any input to app.Post().
+  virtual void WaitInput(App& app, std::int64_t deadlineMs) = 0;
+  // Shows a finished frame of DisplayWidthPixels x DisplayHeightPixels.
+  virtual void Present(const Bitmap& frame) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  // Starts playing a whole RIFF WAVE image without waiting, cutting any clip
+  // still playing. A clip that cannot be played gives silence. The bytes are
+  // only read during the call.
+  virtual void PlayWave(std::span<const std::uint8_t> wave) = 0;
+};
+
+}  // namespace ui

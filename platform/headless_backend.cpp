@@ -1,0 +1,90 @@
+#include "platform/headless_backend.h"
+
+#include <algorithm>
+
+#include "platform/wave.h"
+
+namespace ui {
+
+HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
+
+App& HeadlessBackend::app() const { return *app_; }
+
+void HeadlessBackend::Present(const Bitmap&) { ++presents_; }
+
+void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
+  std::vector<std::uint8_t> decoded;
+  const bool playable = DecodeWave(wave, AudioFormat{}, decoded);
+  clips_.push_back({now_, std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
+}
+
+void HeadlessBackend::Advance(std::int64_t ms) {
+  const std::int64_t target = now_ + ms;
+  for (;;) {
+    app().Pump();
+    const std::int64_t next = app().NextDeadline();
+    if (next < 0 || next > target || app().Ended()) break;
+    now_ = std::max(now_, next);
+  }
+  now_ = target;
+  app().Pump();
+}
+
+void HeadlessBackend::Pump() { app().Pump(); }
+
+void HeadlessBackend::QueueMouse(InputEvent::Kind kind, float x, float y, int button, int shift) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  e.shift = shift;
+  app().Post(e);
+}
+
+void HeadlessBackend::QueueKey(InputEvent::Kind kind, int keyCode, int shift) {
+  InputEvent e;
+  e.kind = kind;
+  e.key = keyCode;
+  e.shift = shift;
+  app().Post(e);
+}
+
+void HeadlessBackend::MouseDown(float x, float y, int button, int shift) {
+  QueueMouse(InputEvent::Kind::MouseDown, x, y, button, shift);
+  Pump();
+}
+
+void HeadlessBackend::MouseUp(float x, float y, int button, int shift) {
+  QueueMouse(InputEvent::Kind::MouseUp, x, y, button, shift);
+  Pump();
+}
+
+void HeadlessBackend::MouseMove(float x, float y, int button, int shift) {
+  QueueMouse(InputEvent::Kind::MouseMove, x, y, button, shift);
+  Pump();
+}
+
+void HeadlessBackend::Click(float x, float y, int button) {
+  MouseDown(x, y, button);
+  MouseUp(x, y, button);
+}
+
+void HeadlessBackend::KeyDown(int keyCode, int shift) {
+  QueueKey(InputEvent::Kind::KeyDown, keyCode, shift);
+  Pump();
+}
+
+void HeadlessBackend::KeyUp(int keyCode, int shift) {
+  QueueKey(InputEvent::Kind::KeyUp, keyCode, shift);
+  Pump();
+}
+
+void HeadlessBackend::KeyPress(int keyCode, int shift) {
+  KeyDown(keyCode, shift);
+  KeyUp(keyCode, shift);
+}
+
+const Bitmap& HeadlessBackend::Snapshot() { return app().Render(); }
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+// A backend without a display, for tests: a virtual clock that the test
+// moves forward, input injected at display coordinates in twips, a log of
+// every clip started, the cursor's visibility, and the last frame as pixels.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "backend.h"
+
+namespace ui {
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend(int widthPixels = 1024, int heightPixels = 768);
+
+  // The App driven by this backend; set once after both exist.
+  void Attach(App& app) { app_ = &app; }
+
+  int DisplayWidthPixels() const override { return width_; }
+  int DisplayHeightPixels() const override { return height_; }
+  std::int64_t NowMs() override { return now_; }
+  void PollInput(App&) override {}
+  void WaitInput(App&, std::int64_t) override {}
+  void Present(const Bitmap& frame) override;
+  void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+  void PlayWave(std::span<const std::uint8_t> wave) override;
+
+  // --- test driving ---------------------------------------------------------
+  // Moves the virtual clock forward by `ms`, firing every timer on its due
+  // time in order, then handles pending input.
+  void Advance(std::int64_t ms);
+  // Handles whatever is pending now without moving the clock.
+  void Pump();
+  // Queue input without handling it (to have it pending during a yield).
+  void QueueMouse(InputEvent::Kind kind, float xTwips, float yTwips, int button = 1, int shift = 0);
+  void QueueKey(InputEvent::Kind kind, int keyCode, int shift = 0);
+  // Queue and handle at once.
+  void MouseDown(float x, float y, int button = 1, int shift = 0);
+  void MouseUp(float x, float y, int button = 1, int shift = 0);
+  void MouseMove(float x, float y, int button = 0, int shift = 0);
+  void Click(float x, float y, int button = 1);  // press and release at one place
+  void KeyDown(int keyCode, int shift = 0);
+  void KeyUp(int keyCode, int shift = 0);
+  void KeyPress(int keyCode, int shift = 0);  // down then up
+
+  // Every clip started, in order, with the time and whether it could play.
+  struct Clip {
+    std::int64_t atMs;
+    std::vector<std::uint8_t> bytes;
+    bool playable;
+  };
+  const std::vector<Clip>& Clips() const { return clips_; }
+  void ClearClips() { clips_.clear(); }
+  bool CursorVisible() const { return cursorVisible_; }
+  // Composes and returns the current frame.
+  const Bitmap& Snapshot();
+  int PresentCount() const { return presents_; }
+
+ private:
+  App& app() const;
+  App* app_ = nullptr;
+  int width_;
+  int height_;
+  std::int64_t now_ = 0;
+  bool cursorVisible_ = true;
+  int presents_ = 0;
+  std::vector<Clip> clips_;
+};
+
+}  // namespace ui

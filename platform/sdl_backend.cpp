@@ -1,0 +1,278 @@
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/keys.h"
+#include "platform/wave.h"
+
+namespace ui {
+
+namespace {
+
+constexpr char kWindowTitle[] = "Tic-Tac-Toe";
+
+int ShiftBits(Uint16 mod) {
+  int bits = 0;
+  if (mod & KMOD_SHIFT) bits |= keys::kShiftBit;
+  if (mod & KMOD_CTRL) bits |= keys::kCtrlBit;
+  if (mod & KMOD_ALT) bits |= keys::kAltBit;
+  return bits;
+}
+
+int ButtonBit(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return keys::kLeftButton;
+    case SDL_BUTTON_RIGHT: return keys::kRightButton;
+    case SDL_BUTTON_MIDDLE: return keys::kMiddleButton;
+    default: return 0;
+  }
+}
+
+int HeldButtons(Uint32 state) {
+  int bits = 0;
+  if (state & SDL_BUTTON_LMASK) bits |= keys::kLeftButton;
+  if (state & SDL_BUTTON_RMASK) bits |= keys::kRightButton;
+  if (state & SDL_BUTTON_MMASK) bits |= keys::kMiddleButton;
+  return bits;
+}
+
+// The pointer stands in the middle of its pixel.
+float PixelToTwips(int pixel) { return (static_cast<float>(pixel) + 0.5f) * App::kTwipsPerPixel; }
+
+// Keys by their place on the keyboard. The keypad digits are matched by place
+// so that they play the board whether Num Lock is on or off.
+int VirtualKeyByPlace(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return keys::kA + (code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return keys::kDigit0 + 1 + (code - SDL_SCANCODE_1);
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return keys::kNumpad0 + 1 + (code - SDL_SCANCODE_KP_1);
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return keys::kF1 + (code - SDL_SCANCODE_F1);
+  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return keys::kF1 + 12 + (code - SDL_SCANCODE_F13);
+  switch (code) {
+    case SDL_SCANCODE_0: return keys::kDigit0;
+    case SDL_SCANCODE_KP_0: return keys::kNumpad0;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER: return keys::kEnter;
+    case SDL_SCANCODE_ESCAPE: return keys::kEscape;
+    case SDL_SCANCODE_SPACE: return keys::kSpace;
+    case SDL_SCANCODE_LEFT: return keys::kLeft;
+    case SDL_SCANCODE_UP: return keys::kUp;
+    case SDL_SCANCODE_RIGHT: return keys::kRight;
+    case SDL_SCANCODE_DOWN: return keys::kDown;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return 16;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return 17;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return 18;
+    case SDL_SCANCODE_PAUSE: return 19;
+    case SDL_SCANCODE_CAPSLOCK: return 20;
+    case SDL_SCANCODE_PAGEUP: return 33;
+    case SDL_SCANCODE_PAGEDOWN: return 34;
+    case SDL_SCANCODE_END: return 35;
+    case SDL_SCANCODE_HOME: return 36;
+    case SDL_SCANCODE_PRINTSCREEN: return 44;
+    case SDL_SCANCODE_INSERT: return 45;
+    case SDL_SCANCODE_DELETE: return 46;
+    case SDL_SCANCODE_LGUI: return 91;
+    case SDL_SCANCODE_RGUI: return 92;
+    case SDL_SCANCODE_APPLICATION: return 93;
+    case SDL_SCANCODE_KP_MULTIPLY: return 106;
+    case SDL_SCANCODE_KP_PLUS: return 107;
+    case SDL_SCANCODE_KP_MINUS: return 109;
+    case SDL_SCANCODE_KP_PERIOD: return 110;
+    case SDL_SCANCODE_KP_DIVIDE: return 111;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 144;
+    case SDL_SCANCODE_SCROLLLOCK: return 145;
+    case SDL_SCANCODE_SEMICOLON: return 186;
+    case SDL_SCANCODE_EQUALS: return 187;
+    case SDL_SCANCODE_COMMA: return 188;
+    case SDL_SCANCODE_MINUS: return 189;
+    case SDL_SCANCODE_PERIOD: return 190;
+    case SDL_SCANCODE_SLASH: return 191;
+    case SDL_SCANCODE_GRAVE: return 192;
+    case SDL_SCANCODE_LEFTBRACKET: return 219;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return 220;
+    case SDL_SCANCODE_RIGHTBRACKET: return 221;
+    case SDL_SCANCODE_APOSTROPHE: return 222;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 226;
+    default: return 0;
+  }
+}
+
+// Letters follow the keyboard layout (A is where the layout puts A); every
+// other key, and letters of layouts without Latin letters, go by place.
+int VirtualKey(const SDL_Keysym& key) {
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return keys::kA + (key.sym - SDLK_a);
+  return VirtualKeyByPlace(key.scancode);
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  bool videoUp = false;
+  SDL_Window* window = nullptr;
+  int width = 0;
+  int height = 0;
+
+  SDL_AudioDeviceID audio = 0;
+  AudioFormat audioFormat;
+  std::vector<std::uint8_t> samples;  // the decoded clip, reused between clips
+
+  void OpenWindow();
+  void OpenAudio();
+  void Translate(App& app, const SDL_Event& event);
+};
+
+void SdlBackend::Impl::OpenWindow() {
+  // The plain window surface: a renderer would map OpenGL for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+  videoUp = true;
+
+  // A borderless window the desktop's size shows its first frame far sooner
+  // than SDL's full-screen modes.
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return;
+  window = SDL_CreateWindow(kWindowTitle, 0, 0, mode.w, mode.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  if (!window) return;
+  if (!SDL_GetWindowSurface(window)) {
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    return;
+  }
+  width = mode.w;
+  height = mode.h;
+  SDL_StopTextInput();
+  SDL_RaiseWindow(window);
+}
+
+void SdlBackend::Impl::OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioSpec have{};
+  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audio == 0) return;
+  audioFormat.frequency = have.freq;
+  audioFormat.sdlFormat = have.format;
+  audioFormat.channels = have.channels;
+}
+
+void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
+  InputEvent input;
+  switch (event.type) {
+    case SDL_QUIT:
+      app.RequestEnd();
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+          event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        app.MarkDirty();
+      }
+      return;
+    case SDL_MOUSEMOTION:
+      input.kind = InputEvent::Kind::MouseMove;
+      input.x = PixelToTwips(event.motion.x);
+      input.y = PixelToTwips(event.motion.y);
+      input.button = HeldButtons(event.motion.state);
+      input.shift = ShiftBits(SDL_GetModState());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      input.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+      input.x = PixelToTwips(event.button.x);
+      input.y = PixelToTwips(event.button.y);
+      input.button = ButtonBit(event.button.button);
+      input.shift = ShiftBits(SDL_GetModState());
+      if (input.button == 0) return;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // A held key's repeats arrive as further key downs, as the game expects.
+      input.kind = event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      input.key = VirtualKey(event.key.keysym);
+      input.shift = ShiftBits(event.key.keysym.mod);
+      if (input.key == 0) return;
+      break;
+    default:
+      return;
+  }
+  app.Post(input);
+}
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
+  impl_->OpenWindow();
+  if (impl_->window) impl_->OpenAudio();
+}
+
+SdlBackend::~SdlBackend() {
+  if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (impl_->videoUp) SDL_Quit();
+}
+
+bool SdlBackend::Ok() const { return impl_->window != nullptr; }
+
+int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
+
+int SdlBackend::DisplayHeightPixels() const { return impl_->height; }
+
+std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+void SdlBackend::PollInput(App& app) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) impl_->Translate(app, event);
+}
+
+void SdlBackend::WaitInput(App& app, std::int64_t deadlineMs) {
+  SDL_Event event;
+  bool got = false;
+  if (deadlineMs < 0) {
+    got = SDL_WaitEvent(&event) != 0;
+  } else {
+    const std::int64_t wait = deadlineMs - NowMs();
+    got = wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX))) != 0
+                   : SDL_PollEvent(&event) != 0;
+  }
+  if (got) impl_->Translate(app, event);
+  PollInput(app);
+}
+
+void SdlBackend::Present(const Bitmap& frame) {
+  if (!impl_->window) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+  if (!surface) return;
+  const int w = std::min(frame.width, surface->w);
+  const int h = std::min(frame.height, surface->h);
+  if (w <= 0 || h <= 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4, surface->format->format,
+                    surface->pixels, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(impl_->window);
+}
+
+void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
+  if (!impl_->audio) return;
+  SDL_ClearQueuedAudio(impl_->audio);
+  if (!DecodeWave(wave, impl_->audioFormat, impl_->samples)) return;
+  if (impl_->samples.empty()) return;
+  SDL_QueueAudio(impl_->audio, impl_->samples.data(), static_cast<Uint32>(impl_->samples.size()));
+  SDL_PauseAudioDevice(impl_->audio, 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+// The real backend: one borderless window the size of the desktop showing
+// the front screen, mouse and keyboard translated to the game's codes, the
+// cursor shown from the display counter, and clips played on one audio
+// device. The loop sleeps in SDL until input or the next timer is due.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "backend.h"
+
+namespace ui {
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // False when no window could be opened; the game then cannot run.
+  bool Ok() const;
+
+  int DisplayWidthPixels() const override;
+  int DisplayHeightPixels() const override;
+  std::int64_t NowMs() override;
+  void PollInput(App& app) override;
+  void WaitInput(App& app, std::int64_t deadlineMs) override;
+  void Present(const Bitmap& frame) override;
+  void SetCursorVisible(bool visible) override;
+  void PlayWave(std::span<const std::uint8_t> wave) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ui

@@ -1,0 +1,86 @@
+#include "screens/form111.h"
+
+#include "platform/keys.h"
+#include "screens/forms.h"
+
+namespace screens {
+
+namespace {
+
+namespace keys = ui::keys;
+
+constexpr int kF1 = keys::kF1, kF2 = kF1 + 1, kF3 = kF1 + 2, kF4 = kF1 + 3, kF5 = kF1 + 4, kF6 = kF1 + 5,
+              kF8 = kF1 + 7, kF10 = kF1 + 9;
+
+// The keypad's digits name the cells by their place: its top row 7 8 9 is
+// the board's top row, cells 1 2 3.
+constexpr int kCellOfKeypadDigit[10] = {0, 7, 8, 9, 4, 5, 6, 1, 2, 3};
+
+// Shift with a digit of the main row plays one of the game's clips.
+constexpr std::int16_t kSoundOfDigit[10] = {0, 61, 64, 67, 70, 72, 75, 76, 73, 74};
+
+}  // namespace
+
+// Every key runs the handler of the matching mouse action; the guards keep
+// a key from doing what its mouse action could not do at that moment.
+void Form111::Form_KeyDown(int KeyCode, int) {
+  auto& e = E();
+  const bool choicesOpen = !e.Label2.Visible;
+  switch (KeyCode) {
+    case keys::kEnter:
+    case keys::kSpace:
+      Image6_Click();
+      E().Timer2.Enabled = false;
+      break;
+    case keys::kEscape:
+    case kF10:
+      forms_.form3.Show();
+      break;
+    case kF1:
+      if (!e.rboy(0).Visible) forms_.form2.Show();
+      break;
+    case kF2:
+      if (e.Image20.Visible && choicesOpen) Image20_Click();
+      break;
+    case kF3:
+      if (e.Image19.Visible && choicesOpen) Image19_Click();
+      break;
+    case kF4:
+      if (e.Image27.Visible && choicesOpen) Image23_Click();
+      break;
+    case kF5:
+      if (e.Image27.Visible && choicesOpen) Image2_Click();
+      break;
+    case kF6:
+      if (e.Image27.Visible && choicesOpen) Image22_Click();
+      break;
+    case kF8:
+      Image12_Click();
+      break;
+    default:
+      if (KeyCode > keys::kNumpad0 && KeyCode <= keys::kNumpad0 + 9 && !e.rboy(0).Visible)
+        PlayCell(kCellOfKeypadDigit[KeyCode - keys::kNumpad0]);
+      break;
+  }
+}
+
+void Form111::Form_KeyUp(int KeyCode, int Shift) {
+  if (KeyCode > keys::kDigit0 && KeyCode <= keys::kDigit0 + 9) {
+    if (Shift & keys::kShiftBit) PlaySoundResource(kSoundOfDigit[KeyCode - keys::kDigit0]);
+  } else if (KeyCode == keys::kA) {
+    if (Shift & keys::kAltBit) Image17_Click();
+  } else if (KeyCode == keys::kNumpad0) {
+    TeaseMascot();
+    if (E().Image15.Visible) PlaySoundResource(61);
+  }
+}
+
+// Crosses first; in two-player mode, when the cross is refused because the
+// noughts are to move, the same key places the nought. Visibility is read
+// again after the cross, which hides both cell buttons when it is accepted.
+void Form111::PlayCell(int cell) {
+  if (E().ImgAnnTool(cell).Visible) PlaceCross(cell);
+  if (E().ImgAnnTool(cell + 9).Visible && E().Image21.Visible) PlaceNought(cell);
+}
+
+}  // namespace screens

@@ -1,0 +1,90 @@
+#include "screens/form111.h"
+
+#include "game/board.h"
+#include "screens/forms.h"
+
+namespace screens {
+
+namespace {
+
+// Cell N is free while both of its cell buttons are up. A move asked for a
+// taken cell does nothing, so a mark can never be overwritten.
+bool IsFree(Form111Elements& e, int N) { return e.ImgAnnTool(N).Visible && e.ImgAnnTool(N + 9).Visible; }
+
+}  // namespace
+
+void Form111::PlaceCross(int N) {
+  auto& e = E();
+  if (!IsFree(e, N)) return;
+  SelectorLock = 4;
+  if (TurnState == 1 || TurnState == 2) {
+    PlaySoundResource(61);
+    TeaseMascot();
+    return;
+  }
+  e.Label2.Visible = true;
+  if (e.Image18.Visible) e.Timer5.Enabled = true;
+  e.Image15.Left = e.Picture1.Left + e.Picture1.Width + 810;
+  auto& store = forms_.form1.E();
+  e.ImgAnnTool(N).Visible = false;
+  e.ImgAnnTool(N + 9).Visible = false;
+  e.Image1(N + 8).Picture = store.Picture7.Picture;  // red cross on the crosses board
+  e.Image1(N - 1).Picture = store.Picture3.Picture;  // taken tile on the noughts board
+  e.Command(N).DisabledPicture = store.Picture1.Picture;
+  TurnState = 1;
+  PlaySoundResource(64);
+  TestLines(Side::Crosses, N);
+}
+
+void Form111::PlaceNought(int N) {
+  auto& e = E();
+  if (!IsFree(e, N)) return;
+  if (TurnState == 0 || TurnState == 2) {
+    PlaySoundResource(61);
+    TeaseMascot();
+    return;
+  }
+  e.Image15.Left = e.Picture1.Left - 1310;
+  auto& store = forms_.form1.E();
+  e.ImgAnnTool(N + 9).Visible = false;
+  e.ImgAnnTool(N).Visible = false;
+  e.Image1(N - 1).Picture = store.Picture6.Picture;  // red nought on the noughts board
+  e.Image1(N + 8).Picture = store.Picture3.Picture;  // taken tile on the crosses board
+  e.Command(N).DisabledPicture = store.Picture2.Picture;
+  TurnState = 0;
+  PlaySoundResource(64);
+  TestLines(Side::Noughts, N);
+}
+
+// Tests the lines through the cell just taken. The first complete line turns
+// red, which also takes its new cell out of every later line, so at most one
+// line per move ends the game.
+void Form111::TestLines(Side side, int N) {
+  for (const game::Line& line : game::LinesThrough(N)) {
+    // EndGame yields, so the elements are reached afresh for every line.
+    auto& e = E();
+    auto& store = forms_.form1.E();
+    const ui::PictureRef mark = side == Side::Crosses ? store.Picture1.Picture : store.Picture2.Picture;
+    const ui::PictureRef red = side == Side::Crosses ? store.Picture7.Picture : store.Picture6.Picture;
+    bool complete = true;
+    for (int cell : line) complete = complete && e.Command(cell).DisabledPicture == mark;
+    if (!complete) continue;
+    for (int cell : line) e.Command(cell).DisabledPicture = red;
+    EndGame();
+  }
+}
+
+void Form111::EndGame() {
+  TurnState = 2;
+  PlaySoundResource(67);
+  auto& e = E();
+  e.Timer5.Enabled = false;
+  e.rboy(0).Visible = true;
+  e.Timer1.Enabled = true;  // with Timer2 on and Timer3 off: the mascot cheers
+  e.Timer2.Enabled = true;
+  e.Timer3.Enabled = false;
+  e.Image15.Visible = true;
+  e.Image5.Visible = false;
+}
+
+}  // namespace screens

@@ -1,0 +1,114 @@
+#include "screens/form111.h"
+
+#include "game/opponent.h"
+#include "screens/forms.h"
+
+namespace screens {
+
+namespace {
+
+// The word picture holder for LevelIndex 0, 1 or 2.
+ui::Image& WordOf(Form111Elements& e, std::int32_t levelIndex) {
+  return levelIndex == 1 ? e.Image25 : levelIndex == 2 ? e.Image26 : e.Image24;
+}
+
+void ShowTwoPlayerDisplay(Form111Elements& e) {
+  e.Image20.Visible = false;
+  e.Image18.Visible = false;
+  e.Image19.Visible = true;
+  e.Image22.Visible = false;
+  e.Image2.Visible = false;
+  e.Image23.Visible = false;
+  e.Image21.Visible = true;
+  e.Image27.Visible = false;
+}
+
+}  // namespace
+
+// The computer's nought, half a second after a cross. The timer is switched
+// off before the move: a cross accepted while the nought's sound plays
+// switches it on again and so still gets its own reply.
+void Form111::Timer5_Timer() {
+  auto& e = E();
+  e.Timer5.Enabled = false;
+  const ui::PictureRef cross = forms_.form1.E().Picture1.Picture;
+  const ui::PictureRef nought = forms_.form1.E().Picture2.Picture;
+  game::BoardView board;
+  for (int n = 1; n <= 9; ++n) {
+    const ui::PictureRef shown = e.Command(n).DisabledPicture;
+    if (e.ImgAnnTool(n).Visible && e.ImgAnnTool(n + 9).Visible) {
+      board[n - 1] = game::Cell::Free;
+    } else if (shown == cross) {
+      board[n - 1] = game::Cell::Cross;
+    } else if (shown == nought) {
+      board[n - 1] = game::Cell::Nought;
+    } else {
+      board[n - 1] = game::Cell::Other;
+    }
+  }
+  const int cell = game::ChooseNoughtCell(board, LevelCode);
+  if (cell != 0) PlaceNought(cell);
+}
+
+void Form111::Image20_Click() {
+  if (SelectorLock != 3) return;
+  PlayMode = 2;
+  LevelIndex = 0;
+  LevelCode = game::kEasyCode;
+  E().Image27.Picture = E().Image24.Picture;
+  PlaySoundResource(72);
+  ShowTwoPlayerDisplay(E());
+}
+
+void Form111::Image19_Click() {
+  if (SelectorLock != 3) return;
+  PlayMode = 0;
+  PlaySoundResource(72);
+  auto& e = E();
+  e.Image19.Visible = false;
+  e.Image21.Visible = false;
+  e.Image20.Visible = true;
+  e.Image18.Visible = true;
+  e.Image22.Visible = true;
+  e.Image2.Visible = true;
+  e.Image23.Visible = true;
+  e.Image27.Visible = true;
+}
+
+void Form111::ChooseStrength(std::int32_t levelIndex) {
+  if (SelectorLock != 3) return;
+  LevelIndex = levelIndex;
+  // Choosing the strength already shown is silent.
+  if (!(E().Image27.Picture == WordOf(E(), levelIndex).Picture)) PlaySoundResource(72);
+  E().Image27.Picture = WordOf(E(), levelIndex).Picture;
+  LevelCode = game::LevelCodeOf(levelIndex);
+}
+
+void Form111::Image23_Click() { ChooseStrength(0); }
+void Form111::Image2_Click() { ChooseStrength(1); }
+void Form111::Image22_Click() { ChooseStrength(2); }
+
+void Form111::PressSquare(ui::Image& square) { square.BorderStyle = 1; }
+void Form111::ReleaseSquare(ui::Image& square) { square.BorderStyle = 0; }
+
+// Whenever the screen comes back: the chosen mode and strength, the menu
+// buttons' normal pictures, and after a game the cheering mascot.
+void Form111::Form_Activate() {
+  auto& e = E();
+  e.Image27.Picture = WordOf(e, LevelIndex).Picture;
+  e.Image6.Picture = e.Image7.Picture;
+  e.Image9.Picture = e.Image10.Picture;
+  e.Image12.Picture = e.Image13.Picture;
+  LevelCode = game::LevelCodeOf(LevelIndex);
+  if (PlayMode == 2) ShowTwoPlayerDisplay(e);
+  if (!e.rboy(0).Visible) {
+    e.Timer2.Enabled = false;
+    return;
+  }
+  e.Timer2.Enabled = true;
+  PlaySoundResource(67);
+  E().Timer1.Enabled = true;
+  E().Timer3.Enabled = false;
+}
+
+}  // namespace screens

@@ -1,0 +1,49 @@
+#include "screens/form2.h"
+
+#include "media/pictures.h"
+#include "platform/keys.h"
+#include "screens/forms.h"
+
+namespace screens {
+
+namespace {
+constexpr int kF10 = ui::keys::kF1 + 9;
+}  // namespace
+
+Form2::Form2(Forms& forms) : ui::Form<Form2Elements>(forms.app, "Form2"), forms_(forms) {}
+
+void Form2::Design(Form2Elements& e) {
+  e.Stack({&e.Image1});
+
+  e.Image1.Width = 6210;
+  e.Image1.Height = 3705;
+  e.Image1.Picture = media::LoadPicture("Form2", "Image1");
+
+  e.Image1.MouseDown = [this](int, int, float, float) { Image1_MouseDown(); };
+}
+
+void Form2::Form_Load() {
+  auto& e = E();
+  e.Image1.Left = forms_.form111.E().ImgAnnTool10.Left;
+  e.Image1.Top = (static_cast<double>(forms_.app.ScreenHeight()) - e.Image1.Height) / 2;
+  forms_.app.ShowCursor(false);
+}
+
+void Form2::Form_Activate() { PlaySoundResource(76); }
+
+void Form2::Form_Unload() {
+  PlaySoundResource(76);
+  forms_.app.ShowCursor(true);
+}
+
+void Form2::Form_MouseDown(int, int, float, float) { Close(); }
+
+void Form2::Image1_MouseDown() { Close(); }
+
+void Form2::Form_KeyUp(int KeyCode, int) {
+  if (KeyCode == ui::keys::kEscape || KeyCode == kF10) Close();
+}
+
+void Form2::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id); }
+
+}  // namespace screens

@@ -1,0 +1,146 @@
+#include "screens/form3.h"
+
+#include "media/pictures.h"
+#include "platform/keys.h"
+#include "screens/forms.h"
+
+namespace screens {
+
+Form3::Form3(Forms& forms) : ui::Form<Form3Elements>(forms.app, "Form3"), forms_(forms) {
+  KeyPreview = true;
+}
+
+void Form3::Design(Form3Elements& e) {
+  e.Stack({&e.Timer2, &e.Picture2, &e.Picture1, &e.Timer1, &e.Image5, &e.Image4, &e.Image3, &e.Image2,
+           &e.Image1});
+  e.Picture2.Stack({&e.Image7});
+  e.Picture1.Stack({&e.Image6});
+
+  e.Timer2.Interval = 300;
+  e.Timer2.Enabled = false;
+  e.Timer1.Interval = 300;
+  e.Timer1.Enabled = true;
+
+  for (ui::PictureBox* box : {&e.Picture1, &e.Picture2}) {
+    box->Width = 2535;
+    box->Height = 1095;
+    box->BackColor = 0xFF000000u;
+    box->BorderStyle = 1;
+  }
+
+  struct Slot {
+    ui::Image& image;
+    const char* name;
+    bool visible;
+  };
+  for (const Slot& s : {Slot{e.Image7, "Image7", true}, Slot{e.Image6, "Image6", true},
+                        Slot{e.Image5, "Image5", false}, Slot{e.Image4, "Image4", false},
+                        Slot{e.Image3, "Image3", false}, Slot{e.Image2, "Image2", false}}) {
+    s.image.Width = 1500;
+    s.image.Height = 645;
+    s.image.Picture = media::LoadPicture("Form3", s.name);
+    s.image.Visible = s.visible;
+  }
+  e.Image1.Width = 6270;
+  e.Image1.Height = 1020;
+  e.Image1.Picture = media::LoadPicture("Form3", "Image1");
+
+  e.Timer1.Tick = [this] { Timer1_Timer(); };
+  e.Timer2.Tick = [this] { Timer2_Timer(); };
+}
+
+void Form3::Form_Load() {
+  forms_.form111.E().Timer2.Enabled = false;  // the mascot's cheer is silent while we ask
+
+  auto& e = E();
+  const double width = forms_.app.ScreenWidth();
+  const double height = forms_.app.ScreenHeight();
+  e.Image1.Left = (width - e.Image1.Width) / 2;
+  e.Image1.Top = (height - e.Image1.Height) / 2 - e.Picture1.Height / 2.0;
+  e.Picture1.Left = e.Image1.Left + e.Image1.Width / 3.9;
+  e.Picture1.Top = e.Image1.Top + e.Image1.Height * 1.4;
+  e.Picture2.Left = e.Picture1.Left + e.Picture1.Width - 800;
+  e.Picture2.Top = e.Picture1.Top;
+}
+
+void Form3::Form_Activate() {
+  PlaySoundResource(75);
+  forms_.app.ShowCursor(false);
+}
+
+void Form3::Form_Unload() {
+  PlaySoundResource(75);
+  forms_.app.ShowCursor(true);
+}
+
+void Form3::Form_KeyDown(int KeyCode, int) {
+  switch (KeyCode) {
+    case ui::keys::kEnter:
+      if (E().Timer1.Enabled) {
+        forms_.app.ShowCursor(true);
+        forms_.app.End();
+      } else if (E().Timer2.Enabled) {
+        Close();
+      }
+      break;
+    case ui::keys::kLeft:
+      if (!E().Timer1.Enabled) ChooseYes();
+      break;
+    case ui::keys::kRight:
+      if (!E().Timer2.Enabled) ChooseNo();
+      break;
+    default:
+      break;
+  }
+}
+
+void Form3::ChooseYes() {
+  E().Picture1.PaintPicture(E().Image3.Picture, 0, 0);
+  if (!PlaySoundResource(72)) return;
+  auto& e = E();
+  e.Timer1.Enabled = true;
+  e.Timer2.Enabled = false;
+  e.Picture2.PaintPicture(e.Image7.Picture, 0, 0);
+}
+
+void Form3::ChooseNo() {
+  E().Picture2.PaintPicture(E().Image5.Picture, 0, 0);
+  if (!PlaySoundResource(72)) return;
+  auto& e = E();
+  e.Timer2.Enabled = true;
+  e.Timer1.Enabled = false;
+  e.Picture1.PaintPicture(e.Image6.Picture, 0, 0);
+}
+
+void Form3::FlashYes() {
+  auto& e = E();
+  if (YesNoBlink != 0) {
+    e.Picture1.PaintPicture(e.Image3.Picture, 0, 0);
+    YesNoBlink = 0;
+  } else {
+    e.Picture1.PaintPicture(e.Image2.Picture, 0, 0);
+    YesNoBlink = 1;
+  }
+}
+
+void Form3::FlashNo() {
+  auto& e = E();
+  if (YesNoBlink != 0) {
+    e.Picture2.PaintPicture(e.Image4.Picture, 0, 0);
+    YesNoBlink = 0;
+  } else {
+    e.Picture2.PaintPicture(e.Image5.Picture, 0, 0);
+    YesNoBlink = 1;
+  }
+}
+
+// A key handled inside the clip's yield may close the screen (Enter on NO), or
+// close and reopen it; the rest of the old visit's step must not then reload
+// the screen or act on the new visit.
+bool Form3::PlaySoundResource(std::int16_t id) {
+  const auto serial = LoadSerial();
+  forms_.kong5.PlaySoundResource(id);
+  return IsLoaded() && LoadSerial() == serial;
+}
+
+}  // namespace screens

@@ -1,0 +1,214 @@
+// The about screen on an 800 x 600 display, reached through the main screen's
+// ABOUT button and F8: its layout, the sweep of tile copies, the return to
+// the main screen, later visits, and a press on ABOUT released elsewhere.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/keys.h"
+
+namespace {
+
+namespace keys = ui::keys;
+constexpr int kTileTop = 3330 / 15;  // the sweep's row in pixels: whole half of (9000 - 2340)
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+class AboutScreenTest : public GameFixture {
+ protected:
+  AboutScreenTest() : GameFixture(800, 600) {}
+
+  screens::AboutElements& About() { return forms.about.E(); }
+
+  // The head of the sweep, the copy painted last at ScrollX, is on screen in
+  // full from the left edge, with black right of it and above and below.
+  void ExpectSweepHeadAt(int scrollX) {
+    ASSERT_EQ(forms.about.ScrollX, scrollX);
+    const ui::PictureRef& tile = About().Image2.Picture.get();
+    ASSERT_TRUE(tile);
+    const ui::Bitmap& pixels = tile->Pixels();
+    const ui::Bitmap& frame = backend.Snapshot();
+    const int left = scrollX / 15, right = left + pixels.width;
+    const bool clearOnRight = right * 15 < About().Image1.Left;  // short of the logo
+    for (int y = 0; y < pixels.height; ++y) {
+      for (int x = std::max(0, left); x < right; ++x) {
+        ASSERT_EQ(frame.At(x, kTileTop + y), pixels.At(x - left, y)) << "at " << x << ", " << kTileTop + y;
+      }
+      if (clearOnRight) {
+        ASSERT_EQ(frame.At(right, kTileTop + y), kBlack);
+      }
+    }
+    EXPECT_EQ(frame.At(std::max(0, left), kTileTop - 1), kBlack);
+    EXPECT_EQ(frame.At(std::max(0, left), kTileTop + pixels.height), kBlack);
+  }
+
+  // Nothing is erased: every earlier copy still shows its left-most 450
+  // twips (30 pixels), each covered from there on by the next copy.
+  void ExpectEarlierStripsLeftOf(int headX) {
+    const ui::Bitmap& pixels = About().Image2.Picture.get()->Pixels();
+    const ui::Bitmap& frame = backend.Snapshot();
+    for (int copyX = headX - 450; copyX >= 0; copyX -= 450) {
+      for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < 30; ++x) {
+          ASSERT_EQ(frame.At(copyX / 15 + x, kTileTop + y), pixels.At(x, y)) << "copy at " << copyX;
+        }
+      }
+    }
+  }
+
+  void ExpectBackOnMainScreen() {
+    EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+    EXPECT_TRUE(forms.about.IsLoaded()) << "the game never closes the about screen";
+    EXPECT_FALSE(About().Timer1.Enabled);
+    EXPECT_FALSE(About().Timer2.Enabled);
+    EXPECT_FALSE(About().Image5.Visible);
+    EXPECT_EQ(app.CursorCounter(), 0);
+  }
+};
+
+TEST_F(AboutScreenTest, PressOnAboutLoadsItHiddenLaidOutAsInTheWorkedExample) {
+  StartGame();
+  ClearClips();
+  PressOn(Main().Image12);
+  ASSERT_TRUE(forms.about.IsLoaded());
+  EXPECT_FALSE(forms.about.IsShown());
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(ClipIds(), std::vector<int>{74});
+  EXPECT_EQ(app.CursorCounter(), 0);
+
+  auto& e = About();
+  EXPECT_EQ(e.Image5.Left.get(), 3232.5f);              // plain half of 6465
+  EXPECT_EQ(e.Image5.Top.get(), static_cast<float>(1693.2));
+  EXPECT_EQ(e.Image1.Left.get(), 4582.0f);              // whole half of 9165: the remainder dropped
+  EXPECT_EQ(e.Image1.Top.get(), 3817.0f);               // whole half of 7635
+  EXPECT_EQ(e.Image2.Left.get(), 4830.0f);
+  EXPECT_EQ(e.Image2.Top.get(), 3330.0f);
+  EXPECT_EQ(e.Label1.Top.get(), 5670.0f);
+  EXPECT_EQ(forms.about.ScrollX, -2340);
+
+  EXPECT_EQ(e.Label1.Caption.get(), "  www.example.com");
+  EXPECT_EQ(e.Label1.ForeColor.get(), 0xFFFF0000u);
+  EXPECT_TRUE(e.Label1.FontBold);
+  EXPECT_EQ(e.Label1.FontSize.get(), 9.75f);
+  ASSERT_GT(e.Label1.Width.get(), 0.0f) << "sized to its text";
+  EXPECT_EQ(e.Label1.Left.get(), static_cast<float>(static_cast<int>(12000 - e.Label1.Width.get()) / 2));
+
+  EXPECT_EQ(e.Timer1.Interval.get(), 3000);
+  EXPECT_TRUE(e.Timer1.Enabled);
+  EXPECT_EQ(e.Timer2.Interval.get(), 164);
+  EXPECT_TRUE(e.Timer2.Enabled);
+}
+
+TEST_F(AboutScreenTest, FirstVisitSweepsCopiesInFromTheLeftAndReturnsAfter2500ms) {
+  StartGame();
+  ClearClips();
+  PressOn(Main().Image12);
+  backend.Advance(400);  // two sweep ticks on the hidden screen paint nothing
+  EXPECT_EQ(forms.about.ScrollX, -2340 + 2 * 450);
+  EXPECT_TRUE(forms.about.PaintLayer().pixels.empty());
+
+  ReleaseOn(Main().Image12);  // the click; the return is now 2500 ms away
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_EQ(app.CursorCounter(), -1);
+  EXPECT_EQ(forms.about.ScrollX, -2340) << "Activate starts the sweep afresh";
+
+  backend.Advance(92);  // the third tick since the press, the first one seen
+  ExpectSweepHeadAt(-1890);
+  backend.Advance(164);
+  ExpectSweepHeadAt(-1440);
+  backend.Advance(164);
+  ExpectSweepHeadAt(-990);
+
+  backend.Advance(2899 - 820);  // fifteen steps in all
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  ExpectSweepHeadAt(-2340 + 15 * 450);
+  ExpectEarlierStripsLeftOf(-2340 + 15 * 450);
+  backend.Advance(1);
+  ExpectBackOnMainScreen();
+  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+}
+
+TEST_F(AboutScreenTest, LaterVisitsShowNoBannerAndNoSweep) {
+  StartGame();
+  ClickOn(Main().Image12);
+  backend.Advance(2500);
+  ASSERT_EQ(app.ActiveScreen(), &forms.form111);
+
+  for (int visit = 2; visit <= 3; ++visit) {
+    SCOPED_TRACE(visit);
+    ClearClips();
+    ClickOn(Main().Image12);
+    EXPECT_EQ(app.ActiveScreen(), &forms.about);
+    EXPECT_EQ(ClipIds(), std::vector<int>{70}) << "no Load, so no clip 74";
+    EXPECT_EQ(app.CursorCounter(), -1);
+    EXPECT_FALSE(About().Image5.Visible);
+    EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "redrawn as it came to the front";
+    EXPECT_EQ(backend.Snapshot().At(0, kTileTop), kBlack);
+
+    backend.Advance(2499);
+    EXPECT_EQ(app.ActiveScreen(), &forms.about);
+    EXPECT_EQ(forms.about.ScrollX, -2340);
+    EXPECT_TRUE(forms.about.PaintLayer().pixels.empty());
+    backend.Advance(1);
+    ExpectBackOnMainScreen();
+  }
+}
+
+TEST_F(AboutScreenTest, F8LoadsAndShowsAtOnceAndKeysAndClicksDoNothing) {
+  StartGame();
+  ClearClips();
+  backend.KeyDown(keys::kF1 + 7);
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+
+  for (int key : {keys::kF1 + 7, keys::kEnter, keys::kSpace, keys::kEscape, keys::kF1, keys::kF1 + 9}) {
+    backend.KeyPress(key);
+  }
+  ClickOn(About().Image1);
+  ClickOn(About().Label1);
+  backend.Click(15, 15);
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_FALSE(forms.form2.IsLoaded());
+  EXPECT_FALSE(forms.form3.IsLoaded());
+
+  backend.Advance(2499);
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  backend.Advance(1);
+  ExpectBackOnMainScreen();
+}
+
+// ABOUT pressed and released elsewhere: the about screen is loaded but never
+// shown, so nothing stops its 3000 ms timer, which keeps bringing the main
+// screen to the front, over the help screen too.
+TEST_F(AboutScreenTest, PressOnAboutReleasedOutsideKeepsShowingTheMainScreen) {
+  StartGame();
+  ClearClips();
+  PressOn(Main().Image12);
+  backend.MouseUp(15, 15);
+  EXPECT_FALSE(forms.about.IsShown());
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+
+  backend.Advance(3000);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(app.CursorCounter(), 0);
+
+  backend.Advance(500);
+  forms.form2.Show();
+  ASSERT_EQ(app.ActiveScreen(), &forms.form2);
+  backend.Advance(2499);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form2);
+  backend.Advance(1);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(app.FrontScreen(), &forms.form111);
+  EXPECT_TRUE(forms.form2.IsLoaded()) << "help stays loaded behind";
+
+  EXPECT_FALSE(forms.about.IsShown());
+  EXPECT_TRUE(About().Timer1.Enabled);
+  EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "the sweep ran unseen";
+  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 76})) << "no clip 70 without a click";
+}
+
+}  // namespace

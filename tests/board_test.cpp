@@ -1,0 +1,364 @@
+// Whole games on the main screen, clicked by position: the three views of
+// the board, the turn, the clips and the timers; the line test's choice of
+// one line; the layout; and the WAIT screen between games.
+
+#include <vector>
+
+#include "board_scenario.h"
+#include "platform/keys.h"
+
+namespace {
+
+using Clips = std::vector<int>;
+
+class BoardTest : public BoardScenario {
+ protected:
+  void SetUp() override {
+    StartGame();
+    ClearClips();
+  }
+  void TwoPlayers() {
+    ClickOn(Main().Image20);
+    ClearClips();
+  }
+};
+
+TEST_F(BoardTest, FreshBoardAfterStartUp) {
+  EXPECT_EQ(Views(), "......... ......... .........");
+  EXPECT_EQ(forms.form111.TurnState, 0);
+  EXPECT_EQ(forms.form111.SelectorLock, 3);
+  EXPECT_EQ(Timers(), "---4-");
+  EXPECT_FALSE(Main().Label2.Visible);
+  EXPECT_FALSE(Main().rboy(0).Visible);
+  EXPECT_FALSE(Main().Image15.Visible);
+  EXPECT_EQ(Main().Image15.Left, 4800);
+}
+
+TEST_F(BoardTest, TwoPlayerGameWonByCrosses) {
+  TwoPlayers();
+  Play("X1");
+  EXPECT_EQ(Views(), "x........ X........ t........");
+  EXPECT_EQ(forms.form111.TurnState, 1);
+  EXPECT_EQ(forms.form111.SelectorLock, 4);
+  EXPECT_TRUE(Main().Label2.Visible);
+  EXPECT_EQ(Main().Image15.Left, CrossesPlace());
+  EXPECT_FALSE(Main().Timer5.Enabled) << "no computer in two-player mode";
+
+  Play("O4");
+  EXPECT_EQ(Views(), "x..o..... X..t..... t..O.....");
+  EXPECT_EQ(forms.form111.TurnState, 0);
+  EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
+
+  Play("X2 O5 X3");
+  EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 67}));
+  EXPECT_EQ(forms.form111.TurnState, 2);
+  EXPECT_EQ(Timers(), "12-4-");
+  EXPECT_TRUE(Main().rboy(0).Visible);
+  EXPECT_TRUE(Main().Image15.Visible);
+  EXPECT_FALSE(Main().Image5.Visible);
+  EXPECT_EQ(Main().Image15.Left, CrossesPlace());
+}
+
+TEST_F(BoardTest, OnePlayerEasyGameTheComputerBlocksTheEarlierPairAndLoses) {
+  Play("X1");
+  EXPECT_TRUE(Main().Timer5.Enabled);
+  backend.Advance(499);
+  EXPECT_EQ(Views(), "x........ X........ t........");
+  backend.Advance(1);
+  EXPECT_EQ(Views(), "x...o.... X...t.... t...O....");
+  EXPECT_FALSE(Main().Timer5.Enabled);
+  EXPECT_EQ(forms.form111.TurnState, 0);
+
+  Play("X9 w X7 w");  // replies 3 (cells 3 and 7 free), then 4: pair 1-7 before 7-9
+  EXPECT_EQ(Views(), "x.ooo.x.x X.ttt.X.X t.OOO.t.t");
+  Play("X8");
+  EXPECT_EQ(Views(), "x.ooo.XXX X.ttt.XXX t.OOO.ttt");
+  backend.Advance(500);
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 67})) << "no computer move after the winning cross";
+  EXPECT_EQ(Timers(), "12-4-");
+}
+
+TEST_F(BoardTest, OnePlayerGameWonByTheComputer) {
+  Play("X2 w X4 w X8");  // replies 5, then 3; then 3-5-7 is there to take
+  backend.Advance(500);
+  EXPECT_EQ(Views(), ".xOxO.Ox. .XtXt.tX. .tOtO.Ot.");
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 67}));
+  EXPECT_EQ(forms.form111.TurnState, 2);
+  EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
+}
+
+// A move that closes two lines turns only the first of them red and ends
+// the game once; the other line's marks stay plain.
+TEST_F(BoardTest, DoubleLineTurnsOnlyTheFirstLineRed) {
+  struct Case {
+    const char* script;
+    const char* views;
+  };
+  const Case cases[] = {
+      {"X1 O2 X3 O4 X7 O6 X9 O8 X5", "XoxoXoxoX XtXtXtXtX tOtOtOtOt"},  // 1-5-9, not 3-5-7
+      {"X2 O5 X3 O6 X4 O8 X7 O9 X1", "XXXxooxoo XXXXttXtt ttttOOtOO"},  // 1-2-3, not 1-4-7
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    forms.form111.Close();
+    forms.form111.Show();
+    ClickOn(Main().Image20);
+    ClearClips();
+    Play(c.script);
+    EXPECT_EQ(Views(), c.views);
+    EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 64, 64, 67}));
+    EXPECT_EQ(forms.form111.TurnState, 2);
+  }
+}
+
+TEST_F(BoardTest, FullBoardWithoutALineEndsNothing) {
+  Play("X1 w X9 w X7 w X6 w X2");  // replies 5, 3, 4, 8
+  EXPECT_EQ(Views(), "xxoooxxox XXtttXXtX ttOOOttOt");
+  EXPECT_EQ(forms.form111.TurnState, 1);
+  EXPECT_TRUE(Main().Timer5.Enabled);
+  backend.Advance(500);
+  EXPECT_FALSE(Main().Timer5.Enabled);
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 64, 64})) << "the computer's attempt is silent";
+  EXPECT_FALSE(Main().rboy(0).Visible);
+  EXPECT_FALSE(Main().Image15.Visible);
+  EXPECT_TRUE(Main().Image5.Visible);
+
+  ClearClips();
+  Play("X3 O3");  // every click lands on a mark image
+  EXPECT_EQ(ClipIds(), (Clips{61, 61}));
+  EXPECT_EQ(Views(), "xxoooxxox XXtttXXtX ttOOOttOt");
+  EXPECT_EQ(forms.form111.TurnState, 1);
+}
+
+TEST_F(BoardTest, MovesOutOfTurnAreRefusedWithTheSoundAlone) {
+  Play("O5");  // noughts before the first cross
+  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(forms.form111.SelectorLock, 3);
+  EXPECT_EQ(Views(), "......... ......... .........");
+
+  TwoPlayers();
+  Play("X1 X2");  // a second cross while noughts are to move
+  EXPECT_EQ(ClipIds(), (Clips{64, 61}));
+  EXPECT_EQ(Views(), "x........ X........ t........");
+  EXPECT_EQ(forms.form111.TurnState, 1);
+  EXPECT_EQ(Main().Image15.Left, CrossesPlace());
+
+  ClearClips();
+  Play("O4 X2 O5 X3 O6 X9");  // after the end every move is refused
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 67, 61, 61}));
+  EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
+  EXPECT_EQ(forms.form111.TurnState, 2);
+}
+
+// Moves on a taken cell are never asked for; if one were, it would change
+// nothing at all rather than overwrite the mark.
+TEST_F(BoardTest, MoveOnATakenCellDoesNothing) {
+  TwoPlayers();
+  Play("X1");
+  forms.form111.PlaceNought(1);
+  forms.form111.PlaceCross(1);
+  EXPECT_EQ(ClipIds(), Clips{64});
+  EXPECT_EQ(Views(), "x........ X........ t........");
+  EXPECT_EQ(forms.form111.TurnState, 1);
+}
+
+// A click waiting while a move's sound starts is handled there, and sees the
+// turn already passed.
+TEST_F(BoardTest, ClickPendingDuringTheMoveSoundIsHandledInsideIt) {
+  TwoPlayers();
+  const float x = CentreX(Main().ImgAnnTool13), y = CentreY(Main().ImgAnnTool13);
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
+  forms.form111.PlaceCross(1);
+  EXPECT_EQ(ClipIds(), (Clips{64, 64}));
+  EXPECT_EQ(Views(), "x..o..... X..t..... t..O.....");
+  EXPECT_EQ(forms.form111.TurnState, 0);
+}
+
+// The computer's timer is off before its nought is placed, so a cross that
+// comes in while the nought's sound starts switches it on for its own reply.
+TEST_F(BoardTest, CrossDuringTheComputersSoundGetsItsOwnReply) {
+  Play("X1");
+  const float x = CentreX(Main().ImgAnnTool9), y = CentreY(Main().ImgAnnTool9);
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
+  forms.form111.Timer5_Timer();  // replies 5; the cross on 9 is handled inside
+  EXPECT_EQ(Views(), "x...o...x X...t...X t...O...t");
+  EXPECT_TRUE(Main().Timer5.Enabled);
+  backend.Advance(500);
+  EXPECT_EQ(Views(), "x.o.o...x X.t.t...X t.O.O...t");
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64}));
+  EXPECT_FALSE(Main().Timer5.Enabled);
+}
+
+TEST_F(BoardTest, LayoutOf1024x768) {
+  auto& e = Main();
+  auto at = [](const ui::Element& el) { return std::vector<float>{el.Left, el.Top}; };
+  using P = std::vector<float>;
+  EXPECT_EQ(at(e.Picture1), (P{6772.5f, 5302.5f}));
+  EXPECT_EQ(at(e.Image5), (P{4912.5f, 4357.5f}));
+  EXPECT_EQ(at(e.rboy(0)), (P{6022.5f, 4407.5f}));
+  EXPECT_EQ(e.Image15.Top, 4822.5f);
+  EXPECT_EQ(at(e.ImgAnnTool1), (P{8812.5f, 5422.5f}));
+  EXPECT_EQ(at(e.ImgAnnTool10), (P{4852.5f, 5422.5f}));
+  EXPECT_EQ(at(e.Image6), (P{4852.5f, 7517.5f}));
+  EXPECT_EQ(e.Image12.Left, 7202.5f);
+  EXPECT_EQ(e.Image9.Left, 8882.5f);
+  EXPECT_EQ(at(e.Image18), (P{4712.5f, 3727.5f}));
+  EXPECT_EQ(at(e.Image20), (P{7812.5f, 3727.5f}));
+  EXPECT_EQ(at(e.Image23), (P{4902.5f, 8297.5f}));
+  EXPECT_EQ(e.Image2.Left, 5202.5f);
+  EXPECT_EQ(e.Image22.Left, 5502.5f);
+  EXPECT_EQ(at(e.Image27), (P{5842.5f, 8282.5f}));
+  EXPECT_EQ(e.Label1(1).Left, 9022.5f);
+  EXPECT_EQ(e.Label1(2).Left, 10462.5f);
+  EXPECT_EQ(at(e.Image17), (P{4912.5f, 4357.5f}));
+  // Every cell's mark image lies under its button, 600 apart on both boards.
+  for (int n = 1; n <= 9; ++n) {
+    const float dx = 600.0f * ((n - 1) % 3), dy = 600.0f * ((n - 1) / 3);
+    EXPECT_EQ(at(e.ImgAnnTool(n)), (P{8812.5f + dx, 5422.5f + dy})) << n;
+    EXPECT_EQ(at(e.ImgAnnTool(n + 9)), (P{4852.5f + dx, 5422.5f + dy})) << n;
+    EXPECT_EQ(at(e.Image1(n + 8)), at(e.ImgAnnTool(n))) << n;
+    EXPECT_EQ(at(e.Image1(n - 1)), at(e.ImgAnnTool(n + 9))) << n;
+  }
+  EXPECT_EQ(at(e.Image19), at(e.Image18));
+  EXPECT_EQ(at(e.Image21), at(e.Image20));
+}
+
+// Loaded without being activated: every demo cell shares the one blank
+// picture, and the menu buttons and strength word wait for Activate.
+class BoardLoadTest : public BoardScenario {
+ protected:
+  BoardLoadTest() : BoardScenario(800, 600) {}
+};
+
+TEST_F(BoardLoadTest, LoadAloneOnAnotherDisplay) {
+  auto& e = Main();
+  EXPECT_EQ(app.ActiveScreen(), nullptr);
+  for (int n = 1; n <= 9; ++n) {
+    EXPECT_EQ(e.Command(n).Picture, e.Command1.Picture) << n;
+    EXPECT_EQ(e.Command(n).DisabledPicture, e.Command1.Picture) << n;
+  }
+  EXPECT_TRUE(e.Command1.Picture.get());
+  EXPECT_FALSE(e.Image6.Picture.get());
+  EXPECT_FALSE(e.Image9.Picture.get());
+  EXPECT_FALSE(e.Image12.Picture.get());
+  EXPECT_FALSE(e.Image27.Picture.get());
+  EXPECT_EQ(e.Picture1.Left, (12000 - 1815) / 2.0f);
+  EXPECT_EQ(e.Picture1.Top - e.Image15.Top, 480);
+  EXPECT_EQ(e.Image6.Left, e.ImgAnnTool16.Left);
+  EXPECT_EQ(e.Image15.Left, 4800);
+  EXPECT_EQ(Timers(), "---4-");
+}
+
+// --- the WAIT screen ------------------------------------------------------
+
+class WaitScreenTest : public BoardScenario {
+ protected:
+  // What the main screen does for a new game.
+  void NewGame() {
+    forms.form1.Show();
+    forms.form1.E().Timer1.Enabled = true;
+  }
+};
+
+TEST_F(WaitScreenTest, StartUpShowsWaitFor2500ms) {
+  forms.Start();
+  EXPECT_EQ(app.ActiveScreen(), &forms.form1);
+  EXPECT_EQ(ClipIds(), Clips{73});
+  EXPECT_EQ(app.CursorCounter(), -1);
+  EXPECT_FALSE(backend.CursorVisible());
+  const auto& wait = forms.form1.E().Image1;
+  EXPECT_EQ(wait.Left, (15360 - 4380) / 2.0f);
+  EXPECT_EQ(wait.Top, (11520 - 1575) / 2.0f);
+
+  backend.Advance(2499);
+  EXPECT_FALSE(forms.form111.IsLoaded());
+  backend.Advance(1);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_FALSE(forms.form1.IsLoaded());
+  EXPECT_EQ(app.CursorCounter(), 0);
+  EXPECT_TRUE(backend.CursorVisible());
+  EXPECT_EQ(ClipIds(), Clips{73});
+}
+
+// The first move reads the mark pictures, which loads the WAIT screen
+// hidden: no timer, no clip, no cursor change.
+TEST_F(WaitScreenTest, FirstMoveLoadsTheStoreHidden) {
+  StartGame();
+  ClearClips();
+  ClickOn(Main().ImgAnnTool5);
+  EXPECT_TRUE(forms.form1.IsLoaded());
+  EXPECT_FALSE(forms.form1.IsShown());
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(ClipIds(), Clips{64});
+  EXPECT_EQ(app.CursorCounter(), 0);
+  EXPECT_FALSE(forms.form1.E().Timer1.Enabled);
+  EXPECT_FALSE(forms.form1.E().Timer2.Enabled);
+}
+
+TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
+  StartGame();
+  ClickOn(Main().Image22);  // Hard
+  Play("X1 w X2");
+  const auto levelCode = forms.form111.LevelCode;
+  const auto blink = forms.form111.MascotBlink;
+  ClearClips();
+
+  NewGame();
+  EXPECT_EQ(app.ActiveScreen(), &forms.form1);
+  EXPECT_EQ(app.CursorCounter(), -1);
+  // The computer's pending reply is made behind the WAIT screen.
+  backend.Advance(500);
+  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+  // Keys and clicks on the WAIT screen do nothing.
+  backend.KeyPress(ui::keys::kEnter);
+  backend.Click(CentreX(Main().ImgAnnTool5), CentreY(Main().ImgAnnTool5));
+  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+
+  backend.Advance(499);
+  EXPECT_TRUE(forms.form111.IsLoaded());
+  backend.Advance(1);
+  EXPECT_FALSE(forms.form111.IsLoaded());
+  backend.Advance(1000);
+  EXPECT_FALSE(forms.form111.IsLoaded()) << "the second tick finds nothing to close";
+  EXPECT_EQ(app.ActiveScreen(), &forms.form1);
+  backend.Advance(499);
+  EXPECT_FALSE(forms.form111.IsLoaded());
+  backend.Advance(1);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_FALSE(forms.form1.IsLoaded());
+  EXPECT_EQ(app.CursorCounter(), 0);
+  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+
+  // A new board; the variables carried over.
+  EXPECT_EQ(Views(), "......... ......... .........");
+  EXPECT_EQ(forms.form111.TurnState, 0);
+  EXPECT_EQ(forms.form111.SelectorLock, 3);
+  EXPECT_FALSE(Main().Label2.Visible);
+  EXPECT_EQ(Timers(), "---4-");
+  EXPECT_EQ(forms.form111.LevelCode, levelCode);
+  EXPECT_EQ(forms.form111.MascotBlink, blink);
+
+  // Nothing of the WAIT screen keeps running.
+  ClearClips();
+  backend.Advance(5000);
+  EXPECT_EQ(ClipIds(), Clips{});
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+}
+
+TEST_F(WaitScreenTest, NewGameAtTheVeryStartLoadsTheWaitScreenAgain) {
+  StartGame();
+  EXPECT_FALSE(forms.form1.IsLoaded());
+  for (int visit = 0; visit < 2; ++visit) {
+    NewGame();
+    EXPECT_TRUE(forms.form1.IsShown());
+    backend.Advance(2500);
+    EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+    EXPECT_EQ(app.CursorCounter(), 0);
+    EXPECT_TRUE(backend.CursorVisible());
+  }
+}
+
+}  // namespace

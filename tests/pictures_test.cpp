@@ -1,0 +1,360 @@
+// The built-in pictures: every catalogue picture is embedded in the exact file
+// format, size, colour table and transparency the screens rely on, and the
+// game's own decoder reads each one back at its size.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/resources.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+enum class Kind { Gif, Bmp, Icon };
+
+struct PictureRow {
+  const char* path;  // under assets/
+  Kind kind;
+  int width, height;
+  int colours;       // colour table size; 0 for the 24-bit BMP
+  bool transparent;  // GIF: transparent black background; icon: masked around the face
+};
+
+constexpr PictureRow kCatalogue[] = {
+    {"pictures/Form1/Image1.gif", Kind::Gif, 292, 105, 256, true},
+    {"pictures/Form1/Image2.gif", Kind::Gif, 197, 32, 256, true},
+    {"pictures/Form1/Image3.gif", Kind::Gif, 197, 32, 256, true},
+    {"pictures/Form1/Picture1.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form1/Picture2.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form1/Picture3.bmp", Kind::Bmp, 32, 32, 0, false},
+    {"pictures/Form1/Picture4.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form1/Picture5.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form1/Picture6.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form1/Picture7.gif", Kind::Gif, 32, 32, 64, false},
+    {"pictures/Form111/icon.ico", Kind::Icon, 32, 32, 256, false},
+    {"pictures/Form111/Command1.ico", Kind::Icon, 32, 32, 256, false},
+    {"pictures/Form111/rboy1(1).ico", Kind::Icon, 32, 32, 16, true},
+    {"pictures/Form111/rboy2(2).ico", Kind::Icon, 32, 32, 16, true},
+    {"pictures/Form111/Image4.ico", Kind::Icon, 32, 32, 16, true},
+    {"pictures/Form111/Image1(18).ico", Kind::Icon, 32, 32, 16, true},
+    {"pictures/Form111/Image3.gif", Kind::Gif, 197, 32, 256, true},
+    {"pictures/Form111/Image16.gif", Kind::Gif, 197, 32, 256, true},
+    {"pictures/Form111/Image5.gif", Kind::Gif, 369, 43, 256, true},
+    {"pictures/Form111/Image7.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image8.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image10.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image11.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image13.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image14.gif", Kind::Gif, 150, 32, 256, true},
+    {"pictures/Form111/Image18.gif", Kind::Gif, 180, 22, 256, true},
+    {"pictures/Form111/Image19.gif", Kind::Gif, 180, 22, 256, true},
+    {"pictures/Form111/Image20.gif", Kind::Gif, 180, 22, 256, true},
+    {"pictures/Form111/Image21.gif", Kind::Gif, 180, 22, 256, true},
+    {"pictures/Form111/Image23.gif", Kind::Gif, 16, 17, 256, false},
+    {"pictures/Form111/Image2.gif", Kind::Gif, 16, 17, 256, false},
+    {"pictures/Form111/Image22.gif", Kind::Gif, 16, 17, 256, false},
+    {"pictures/Form111/Image24.gif", Kind::Gif, 65, 19, 256, true},
+    {"pictures/Form111/Image25.gif", Kind::Gif, 104, 19, 256, true},
+    {"pictures/Form111/Image26.gif", Kind::Gif, 67, 19, 256, true},
+    {"pictures/Form2/Image1.gif", Kind::Gif, 414, 247, 64, false},
+    {"pictures/Form3/Image1.gif", Kind::Gif, 418, 68, 256, true},
+    {"pictures/Form3/Image2.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/Form3/Image3.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/Form3/Image4.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/Form3/Image5.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/Form3/Image6.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/Form3/Image7.gif", Kind::Gif, 100, 43, 256, true},
+    {"pictures/About/Image5.gif", Kind::Gif, 369, 43, 256, true},
+    {"pictures/About/Image1.gif", Kind::Gif, 189, 91, 256, true},
+    {"pictures/About/Image2.gif", Kind::Gif, 156, 156, 256, false},
+};
+
+constexpr int kFaceMaskedPixels = 410;
+
+int U16(Bytes b, size_t at) { return b[at] | (b[at + 1] << 8); }
+std::int32_t S32(Bytes b, size_t at) {
+  return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24));
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct GifFacts {
+  std::string version;
+  int width = 0, height = 0;
+  int colours = 0;  // global colour table entries
+  std::vector<Rgb> table;
+  int images = 0;
+  int transparentIndex = -1;
+  bool complete = false;  // reached the trailer without running off the end
+};
+
+// Walks the GIF's blocks; enough of the format to check what the game relies on.
+GifFacts ReadGif(Bytes b) {
+  GifFacts g;
+  if (b.size() < 13) return g;
+  g.version.assign(b.begin(), b.begin() + 6);
+  g.width = U16(b, 6);
+  g.height = U16(b, 8);
+  size_t at = 13;
+  if (b[10] & 0x80) {
+    g.colours = 2 << (b[10] & 7);
+    if (at + 3 * g.colours > b.size()) return g;
+    for (int i = 0; i < g.colours; ++i) g.table.push_back({b[at + 3 * i], b[at + 3 * i + 1], b[at + 3 * i + 2]});
+    at += 3 * g.colours;
+  }
+  auto skipSubBlocks = [&] {
+    while (at < b.size() && b[at] != 0) at += b[at] + 1;
+    ++at;
+  };
+  while (at < b.size()) {
+    const std::uint8_t tag = b[at++];
+    if (tag == 0x3B) {
+      g.complete = true;
+      break;
+    }
+    if (tag == 0x21 && at + 1 < b.size()) {
+      const std::uint8_t label = b[at++];
+      if (label == 0xF9 && at + 4 < b.size() && (b[at + 1] & 1)) g.transparentIndex = b[at + 4];
+      skipSubBlocks();
+    } else if (tag == 0x2C && at + 9 < b.size()) {
+      ++g.images;
+      const std::uint8_t flags = b[at + 8];
+      at += 9;
+      if (flags & 0x80) at += 3 * (2 << (flags & 7));
+      ++at;  // LZW minimum code size
+      skipSubBlocks();
+    } else {
+      break;
+    }
+  }
+  return g;
+}
+
+struct IconFacts {
+  int width = 0, height = 0;
+  int bitsPerPixel = 0;
+  int colours = 0;
+  int compression = -1;
+  bool png = false;
+  int maskedPixels = 0;
+  std::vector<bool> masked;  // row-major, top row first
+};
+
+IconFacts ReadIcon(Bytes b) {
+  IconFacts f;
+  if (b.size() < 22 || U16(b, 0) != 0 || U16(b, 2) != 1 || U16(b, 4) != 1) return f;
+  const size_t image = static_cast<size_t>(S32(b, 18));
+  if (image + 40 > b.size()) return f;
+  if (b[image] == 0x89 && b[image + 1] == 'P') {
+    f.png = true;
+    return f;
+  }
+  f.width = S32(b, image + 4);
+  f.height = S32(b, image + 8) / 2;  // the colour rows and the mask rows
+  f.bitsPerPixel = U16(b, image + 14);
+  f.compression = S32(b, image + 16);
+  const int used = S32(b, image + 32);
+  f.colours = f.bitsPerPixel <= 8 ? (used ? used : 1 << f.bitsPerPixel) : 0;
+  const size_t colourStride = ((f.width * f.bitsPerPixel + 31) / 32) * 4;
+  const size_t maskStride = ((f.width + 31) / 32) * 4;
+  const size_t mask = image + S32(b, image) + 4 * f.colours + colourStride * f.height;
+  if (mask + maskStride * f.height > b.size()) return f;
+  f.masked.assign(static_cast<size_t>(f.width) * f.height, false);
+  for (int y = 0; y < f.height; ++y) {
+    const size_t row = mask + maskStride * (f.height - 1 - y);  // stored bottom-up
+    for (int x = 0; x < f.width; ++x) {
+      const bool bit = (b[row + x / 8] >> (7 - x % 8)) & 1;
+      f.masked[static_cast<size_t>(y) * f.width + x] = bit;
+      f.maskedPixels += bit;
+    }
+  }
+  return f;
+}
+
+std::string TestName(const testing::TestParamInfo<PictureRow>& info) {
+  std::string name = std::string(info.param.path).substr(9);  // drop "pictures/"
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class PictureCatalogueTest : public testing::TestWithParam<PictureRow> {};
+
+TEST_P(PictureCatalogueTest, FileHasTheCatalogueFormat) {
+  const PictureRow& row = GetParam();
+  const Bytes bytes = media::Asset(row.path);
+  ASSERT_FALSE(bytes.empty()) << "not built in";
+
+  switch (row.kind) {
+    case Kind::Gif: {
+      const GifFacts g = ReadGif(bytes);
+      EXPECT_EQ(g.version, "GIF89a");
+      EXPECT_TRUE(g.complete);
+      EXPECT_EQ(g.images, 1);
+      EXPECT_EQ(g.width, row.width);
+      EXPECT_EQ(g.height, row.height);
+      EXPECT_EQ(g.colours, row.colours);
+      if (row.transparent) {
+        ASSERT_GE(g.transparentIndex, 0) << "no transparent colour";
+        ASSERT_LT(g.transparentIndex, g.colours);
+        const Rgb key = g.table[g.transparentIndex];
+        EXPECT_TRUE(key.r == 0 && key.g == 0 && key.b == 0) << "transparent colour is not black";
+        // Letters must not share the key's colour, or a decoder keying on
+        // colour would punch holes in them.
+        for (int i = 0; i < g.colours; ++i) {
+          const Rgb c = g.table[i];
+          if (i != g.transparentIndex) {
+            EXPECT_FALSE(c.r == 0 && c.g == 0 && c.b == 0) << "entry " << i;
+          }
+        }
+      } else {
+        EXPECT_EQ(g.transparentIndex, -1) << "should be opaque";
+      }
+      break;
+    }
+    case Kind::Bmp: {
+      ASSERT_GE(bytes.size(), 54u);
+      EXPECT_EQ(bytes[0], 'B');
+      EXPECT_EQ(bytes[1], 'M');
+      EXPECT_EQ(S32(bytes, 14), 40);        // BITMAPINFOHEADER
+      EXPECT_EQ(S32(bytes, 18), row.width);
+      EXPECT_EQ(S32(bytes, 22), row.height);
+      EXPECT_EQ(U16(bytes, 28), 24);        // bits per pixel
+      EXPECT_EQ(S32(bytes, 30), 0);         // BI_RGB, uncompressed
+      EXPECT_EQ(static_cast<size_t>(S32(bytes, 2)), bytes.size());
+      break;
+    }
+    case Kind::Icon: {
+      const IconFacts f = ReadIcon(bytes);
+      EXPECT_FALSE(f.png) << "icons are classic bitmaps";
+      EXPECT_EQ(f.width, row.width);
+      EXPECT_EQ(f.height, row.height);
+      EXPECT_EQ(f.compression, 0);
+      EXPECT_EQ(f.colours, row.colours);
+      EXPECT_EQ(f.bitsPerPixel, row.colours == 16 ? 4 : 8);
+      EXPECT_EQ(f.maskedPixels, row.transparent ? kFaceMaskedPixels : 0);
+      break;
+    }
+  }
+}
+
+TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
+  const PictureRow& row = GetParam();
+  const ui::Bitmap bitmap = ui::DecodeImage(media::Asset(row.path));
+  ASSERT_EQ(bitmap.width, row.width);
+  ASSERT_EQ(bitmap.height, row.height);
+
+  std::set<std::uint32_t> colours;
+  int clear = 0;
+  for (std::uint32_t p : bitmap.pixels) {
+    if ((p >> 24) == 0) {
+      ++clear;
+    } else {
+      colours.insert(p);
+    }
+  }
+  if (row.kind == Kind::Gif && row.transparent) {
+    // The background shows the screen; the corners are always background.
+    EXPECT_EQ(bitmap.At(0, 0) >> 24, 0u);
+    EXPECT_EQ(bitmap.At(row.width - 1, row.height - 1) >> 24, 0u);
+    EXPECT_GT(clear, 0);
+  } else if (row.kind == Kind::Icon && row.transparent) {
+    EXPECT_EQ(clear, kFaceMaskedPixels);
+  } else {
+    EXPECT_EQ(clear, 0) << "opaque picture has see-through pixels";
+  }
+  // Shading, bevels and anti-aliasing give every picture many shades.
+  EXPECT_GE(colours.size(), 8u) << "flat, placeholder-like picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, PictureCatalogueTest, testing::ValuesIn(kCatalogue), TestName);
+
+TEST(PictureCatalogue, HasNoFileOutsideTheCatalogue) {
+  // Everything under assets/pictures is built into the program, so a stray
+  // file would only bloat it.
+  std::set<std::string> listed;
+  for (const auto& row : kCatalogue) listed.insert(row.path);
+  const std::filesystem::path root = std::filesystem::path(TICTACTOE_SOURCE_DIR) / "assets";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "pictures")) {
+    if (entry.is_regular_file()) {
+      EXPECT_TRUE(listed.count(entry.path().lexically_relative(root).generic_string()))
+          << entry.path() << " is not a catalogue picture";
+    }
+  }
+}
+
+TEST(PictureCatalogue, SharedPicturesAreByteIdenticalCopies) {
+  const std::pair<const char*, const char*> copies[] = {
+      {"pictures/Form111/Image5.gif", "pictures/About/Image5.gif"},
+      {"pictures/Form111/rboy1(1).ico", "pictures/Form111/Image1(18).ico"},
+  };
+  for (const auto& [original, copy] : copies) {
+    const Bytes a = media::Asset(original), b = media::Asset(copy);
+    ASSERT_FALSE(a.empty()) << original;
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << copy << " differs from " << original;
+  }
+}
+
+TEST(PictureCatalogue, MascotFacesShareOneOutlineButDiffer) {
+  const char* faces[] = {"pictures/Form111/rboy1(1).ico", "pictures/Form111/rboy2(2).ico",
+                         "pictures/Form111/Image4.ico"};
+  const IconFacts first = ReadIcon(media::Asset(faces[0]));
+  ASSERT_EQ(first.masked.size(), 1024u);
+  for (const char* face : faces) {
+    SCOPED_TRACE(face);
+    EXPECT_EQ(ReadIcon(media::Asset(face)).masked, first.masked) << "the face jumps between frames";
+  }
+  const Bytes smile = media::Asset(faces[0]), laugh = media::Asset(faces[1]), tongue = media::Asset(faces[2]);
+  EXPECT_FALSE(std::equal(smile.begin(), smile.end(), laugh.begin(), laugh.end()));
+  EXPECT_FALSE(std::equal(smile.begin(), smile.end(), tongue.begin(), tongue.end()));
+  EXPECT_FALSE(std::equal(laugh.begin(), laugh.end(), tongue.begin(), tongue.end()));
+}
+
+TEST(PictureCatalogue, MenuWordsLieWithinTheirHoverColumns) {
+  // The menu lights a button only between these columns of its picture.
+  struct Word {
+    const char* path;
+    int first, last;
+  };
+  const Word words[] = {
+      {"pictures/Form111/Image7.gif", 2, 149},  {"pictures/Form111/Image8.gif", 2, 149},
+      {"pictures/Form111/Image13.gif", 28, 121}, {"pictures/Form111/Image14.gif", 28, 121},
+      {"pictures/Form111/Image10.gif", 46, 106}, {"pictures/Form111/Image11.gif", 46, 106},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.path);
+    const ui::Bitmap b = ui::DecodeImage(media::Asset(w.path));
+    ASSERT_EQ(b.width, 150);
+    int left = b.width, right = -1;
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        if (b.At(x, y) >> 24) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    EXPECT_GE(left, w.first);
+    EXPECT_LE(right, w.last);
+    // Centred in its range and filling most of it.
+    EXPECT_GE(right - left + 1, (w.last - w.first + 1) * 8 / 10);
+    EXPECT_LE(std::abs((left + right) - (w.first + w.last)), 4);
+  }
+}
+
+}  // namespace
