@@ -365,7 +365,8 @@ std::vector<std::uint8_t> SilentWave(int frames) {
 }
 
 TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");  // cleared again when the backend quits SDL
+  // Overrides SDL_AUDIODRIVER too; SDL_Quit clears it again.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   Open();
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u) << "the backend opened no audio device";
@@ -389,7 +390,7 @@ TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
 }
 
 TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
   Open();
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
