@@ -1,5 +1,6 @@
 // Starts the game: the SDL backend, the App, the five screens; then the WAIT
 // screen is shown and the event loop runs until the player leaves.
+#include "media/pictures.h"
 #include "platform/app.h"
 #include "platform/sdl_backend.h"
 #include "screens/forms.h"
@@ -7,6 +8,7 @@
 int main() {
   ui::SdlBackend backend;
   if (!backend.Ok()) return 1;
+  if (auto icon = media::LoadPicture("Form111", "icon")) backend.SetWindowIcon(icon->Pixels());
   ui::App app(backend);
   screens::Forms forms(app);
   try {

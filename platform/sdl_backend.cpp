@@ -109,9 +109,13 @@ int VirtualKeyByPlace(SDL_Scancode code) {
 }
 
 // Letters follow the keyboard layout (A is where the layout puts A); every
-// other key, and letters of layouts without Latin letters, go by place.
+// other key goes by place, and so do the letters of a layout without Latin
+// letters. A letter's place that the layout gives to punctuation (Dvorak's
+// quote where Q is) is no letter at all.
 int VirtualKey(const SDL_Keysym& key) {
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return keys::kA + (key.sym - SDLK_a);
+  const bool letterPlace = key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z;
+  if (letterPlace && key.sym < 0x80) return 0;
   return VirtualKeyByPlace(key.scancode);
 }
 
@@ -178,7 +182,7 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
-          event.window.event == SDL_WINDOWEVENT_SHOWN) {
+          event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         app.MarkDirty();
       }
       return;
@@ -273,6 +277,15 @@ void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
   if (impl_->samples.empty()) return;
   SDL_QueueAudio(impl_->audio, impl_->samples.data(), static_cast<Uint32>(impl_->samples.size()));
   SDL_PauseAudioDevice(impl_->audio, 0);
+}
+
+void SdlBackend::SetWindowIcon(const Bitmap& icon) {
+  if (!impl_->window || icon.width <= 0 || icon.height <= 0) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()), icon.width,
+                                                      icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  SDL_SetWindowIcon(impl_->window, s);
+  SDL_FreeSurface(s);
 }
 
 }  // namespace ui

@@ -21,6 +21,8 @@ class SdlBackend : public Backend {
 
   // False when no window could be opened; the game then cannot run.
   bool Ok() const;
+  // The picture the desktop shows for the program's window.
+  void SetWindowIcon(const Bitmap& icon);
 
   int DisplayWidthPixels() const override;
   int DisplayHeightPixels() const override;

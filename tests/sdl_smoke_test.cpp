@@ -42,7 +42,7 @@ struct ScreenShot {
 
 ScreenShot GrabScreen() {
   ScreenShot shot;
-  FILE* pipe = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
+  FILE* pipe = popen("import -silent -window root -depth 8 ppm:- 2>/dev/null", "r");
   if (!pipe) return shot;
   int maxValue = 0;
   if (std::fscanf(pipe, "P6 %d %d %d", &shot.width, &shot.height, &maxValue) == 3 && maxValue == 255 &&
@@ -154,7 +154,7 @@ class SdlSmoke : public ::testing::Test {
 };
 
 TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   const int w = backend_->DisplayWidthPixels();
   const int h = backend_->DisplayHeightPixels();
   ASSERT_GT(w, 200);
@@ -189,7 +189,7 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
 
 TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool search --name '^Tic-Tac-Toe$'"), 0) << "no window titled Tic-Tac-Toe";
   ASSERT_EQ(Shell("xdotool mousemove 300 200"), 0);  // the keyboard follows the pointer without a window manager
 
@@ -208,7 +208,7 @@ TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
 
 TEST_F(SdlSmoke, ShiftCtrlAndAltTravelWithTheKeys) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool mousemove 300 200"), 0);
   ASSERT_EQ(Shell("xdotool keydown shift key 3 keyup shift keydown alt key a keyup alt "
                   "keydown ctrl keydown shift key 8 keyup shift keyup ctrl key 9"),
@@ -229,7 +229,7 @@ TEST_F(SdlSmoke, ShiftCtrlAndAltTravelWithTheKeys) {
 
 TEST_F(SdlSmoke, MouseArrivesInTwipsAtTheMiddleOfItsPixel) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool mousemove 200 100 click 1 click 3 mousedown 1 mousemove 210 101 mouseup 1"), 0);
   auto count = [&](char what) {
     int n = 0;
@@ -260,7 +260,7 @@ TEST_F(SdlSmoke, MouseArrivesInTwipsAtTheMiddleOfItsPixel) {
 
 // SDL events as other keyboards and window systems send them.
 TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   auto pushKey = [](Uint32 type, SDL_Scancode code, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
@@ -294,8 +294,9 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
   }
   // A key held down: the first press and two repeats.
   for (Uint8 repeat : {0, 1, 1}) pushKey(SDL_KEYDOWN, SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, repeat);
-  // A key the game has no code for.
+  // Keys without a code: a media key, and the quote that Dvorak puts where Q is.
   pushKey(SDL_KEYDOWN, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT, KMOD_NONE);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_QUOTE, KMOD_NONE);
   backend_->PollInput(*app_);
   app_->Pump();
 
@@ -326,7 +327,7 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
 }
 
 TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   const std::int64_t deadline = backend_->NowMs() + 30;
   while (backend_->NowMs() < deadline) backend_->WaitInput(*app_, deadline);
   EXPECT_GE(backend_->NowMs(), deadline);
@@ -367,7 +368,7 @@ std::vector<std::uint8_t> SilentWave(int frames) {
 TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
   // Overrides SDL_AUDIODRIVER too; SDL_Quit clears it again.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u) << "the backend opened no audio device";
 
@@ -391,7 +392,7 @@ TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
 
 TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
   backend_->SetCursorVisible(false);
