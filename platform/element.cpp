@@ -165,8 +165,10 @@ void PictureBox::Draw(Bitmap& t, int ox, int oy, int cx, int cy, int cw, int ch)
   t.FillRect(cx, cy, cw, ch, BackColor);
   const int border = TwipsToPixels(ClientLeft());
   if (BorderStyle == 1) {
-    DrawFrame(t, r, 0xFF808080u, 0xFFFFFFFFu, 0);
-    DrawFrame(t, r, 0xFF404040u, 0xFFC0C0C0u, 1);
+    // A sunken steel frame, lit from the top left, that sits quietly on the
+    // game's black screens.
+    DrawFrame(t, r, 0xFF3A4150u, 0xFF8A94A8u, 0);
+    DrawFrame(t, r, 0xFF1C2028u, 0xFF4C5566u, 1);
   }
   const int ix = r.x + border, iy = r.y + border;
   Intersect(cx, cy, cw, ch, ix, iy, r.w - 2 * border, r.h - 2 * border);
