@@ -2,14 +2,7 @@
 
 #include <string>
 
-// Generated from assets/ at build time.
-namespace embedded {
-struct File {
-  std::string_view path;
-  std::span<const std::uint8_t> bytes;
-};
-}  // namespace embedded
-std::span<const embedded::File> EmbeddedAssets();
+#include "platform/embedded.h"
 
 namespace media {
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl_surface.h"
+
 namespace ui {
 
 Bitmap::Bitmap(int w, int h, std::uint32_t fill)
@@ -55,13 +57,20 @@ Bitmap DecodeImage(std::span<const std::uint8_t> file) {
   if (!rw) return out;
   SDL_Surface* loaded = IMG_Load_RW(rw, 1);
   if (!loaded) return out;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  out = BitmapFromSurface(loaded);
   SDL_FreeSurface(loaded);
+  return out;
+}
+
+Bitmap BitmapFromSurface(SDL_Surface* surface) {
+  Bitmap out;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return out;
   out = Bitmap(argb->w, argb->h);
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
     std::copy(row, row + argb->w, &out.At(0, y));
   }
   SDL_UnlockSurface(argb);

@@ -8,14 +8,8 @@
 #include <string>
 #include <utility>
 
-// Generated from assets/fonts at build time.
-namespace embedded {
-struct File {
-  std::string_view path;
-  std::span<const std::uint8_t> bytes;
-};
-}  // namespace embedded
-std::span<const embedded::File> EmbeddedFonts();
+#include "platform/embedded.h"
+#include "platform/sdl_surface.h"
 
 namespace ui {
 
@@ -69,18 +63,8 @@ Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t 
   const std::string s(text);
   SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, s.c_str(), colour);
   if (!rendered) return out;
-  SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  out = BitmapFromSurface(rendered);
   SDL_FreeSurface(rendered);
-  if (!surface) return out;
-  out = Bitmap(surface->w, surface->h);
-  SDL_LockSurface(surface);
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    std::copy(row, row + surface->w, &out.At(0, y));
-  }
-  SDL_UnlockSurface(surface);
-  SDL_FreeSurface(surface);
   return out;
 }
 
