@@ -1,0 +1,61 @@
+// Benchmarks of the work the game does per frame and per move, on the
+// headless backend: composing a whole frame of the main screen, a move
+// clicked on the board (with its redraw), and start-up to the main screen.
+// Build with -DTICTACTOE_BENCH=ON and run build/tictactoe_bench.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/app.h"
+#include "platform/headless_backend.h"
+#include "screens/forms.h"
+
+namespace {
+
+struct Game {
+  explicit Game(int w, int h) : backend(w, h), app(backend), forms(app) {
+    backend.Attach(app);
+    forms.Start();
+    backend.Advance(2500);
+  }
+  void Click(const ui::Element& e) {
+    backend.Click(e.ScreenLeft() + e.Width / 2, e.ScreenTop() + e.Height / 2);
+  }
+  ui::HeadlessBackend backend;
+  ui::App app;
+  screens::Forms forms;
+};
+
+void BM_ComposeMainScreenFrame(benchmark::State& state) {
+  Game game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    game.app.MarkDirty();
+    benchmark::DoNotOptimize(game.app.Render().pixels.data());
+  }
+}
+BENCHMARK(BM_ComposeMainScreenFrame)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_ClickAMoveAndRedraw(benchmark::State& state) {
+  Game game(1920, 1080);
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.forms.form111.Close();
+    game.forms.form111.Show();
+    game.app.PresentIfDirty();
+    state.ResumeTiming();
+    game.Click(game.forms.form111.E().ImgAnnTool5);
+    game.app.PresentIfDirty();
+  }
+}
+BENCHMARK(BM_ClickAMoveAndRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUpToTheMainScreen(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game(1920, 1080);
+    game.app.PresentIfDirty();
+  }
+}
+BENCHMARK(BM_StartUpToTheMainScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
