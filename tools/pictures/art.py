@@ -170,8 +170,8 @@ def bevel(mask, radius, height=1.0):
     n = np.stack([-gx * k, -gy * k, np.ones_like(hf)], axis=-1)
     n /= np.linalg.norm(n, axis=-1, keepdims=True)
     diffuse = n @ LIGHT - LIGHT[2]
-    spec = np.clip(n @ HALF, 0, 1) ** 24 - HALF[2] ** 24
-    return diffuse, np.clip(spec, 0, 1)
+    shine = np.clip(n @ HALF, 0, 1) ** 24 - HALF[2] ** 24
+    return diffuse, np.clip(shine, 0, 1)
 
 
 # --- lettering -----------------------------------------------------------------
@@ -311,9 +311,9 @@ def render(ink, style):
     if style.sheen:
         band = np.clip(1 - np.abs(v - 0.2) / 0.2, 0, 1) ** 1.5 * style.sheen
         col = mix(col, np.ones(3), band * 0.6)
-    diffuse, spec = bevel(face, style.bevel * s, 1.0)
+    diffuse, shine = bevel(face, style.bevel * s, 1.0)
     col = col * (1 + style.bevel_light * diffuse[..., None])
-    col = mix(col, np.ones(3), np.clip(spec * style.gloss * 3, 0, 1))
+    col = mix(col, np.ones(3), np.clip(shine * style.gloss * 3, 0, 1))
     if style.plate_line:
         inner = erode(face, style.plate_line * s)
         line = np.clip(face - inner, 0, 1) * np.clip(dilate(inner, 0.6 * s) - inner, 0, 1)

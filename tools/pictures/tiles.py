@@ -68,10 +68,10 @@ def paint_black_mark(layer, mask):
     """A glossy black mark: nearly black with a faint sheen on its upper edges."""
     w, h = layer.size
     layer.paint(rgb(0, 20, 60), blur(mask, SS * 0.8) * 0.45)   # soft contact shadow
-    diffuse, spec = bevel(mask, SS * 0.9)
+    diffuse, shine = bevel(mask, SS * 0.9)
     col = np.ones((h, w, 3)) * rgb(8, 8, 14)
     col = mix(col, rgb(90, 110, 150), np.clip(diffuse * 1.4, 0, 1))
-    col = mix(col, np.ones(3), np.clip(spec * 1.5, 0, 0.6))
+    col = mix(col, np.ones(3), np.clip(shine * 1.5, 0, 0.6))
     layer.paint(col, mask)
 
 
@@ -80,11 +80,11 @@ def paint_grey_mark(layer, mask):
     w, h = layer.size
     shadow = np.roll(np.roll(blur(mask, SS * 0.7), SS, axis=0), SS, axis=1)
     layer.paint(rgb(0, 10, 40), shadow * 0.75)
-    diffuse, spec = bevel(mask, SS * 1.1, 1.2)
+    diffuse, shine = bevel(mask, SS * 1.1, 1.2)
     _, y = _grid(w, h)
     col = ramp([(0, rgb(235, 238, 245)), (0.5, rgb(175, 180, 192)), (1, rgb(120, 125, 138))], y / h)
     col = np.clip(col * (1 + 0.9 * diffuse[..., None]), 0, 1)
-    col = mix(col, np.ones(3), np.clip(spec * 2, 0, 1))
+    col = mix(col, np.ones(3), np.clip(shine * 2, 0, 1))
     layer.paint(col, mask)
 
 
