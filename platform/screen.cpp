@@ -27,9 +27,13 @@ void Screen::Show() {
 }
 
 void Screen::Close() {
-  if (!elements_) return;
+  // A close asked for while Unload runs (from a handler inside its yield)
+  // is the same close: it does nothing more.
+  if (!elements_ || unloading_) return;
+  unloading_ = true;
   Form_Unload();
-  if (!elements_) return;  // already closed by a handler that ran during Unload
+  unloading_ = false;
+  if (!elements_) return;
   std::unique_ptr<ElementSet> gone = std::move(elements_);
   gone->screen_ = nullptr;
   app_.ScreenClosed(*this, std::move(gone));

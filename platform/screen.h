@@ -88,6 +88,7 @@ class Screen {
   std::unique_ptr<ElementSet> elements_;
   bool shown_ = false;
   bool loading_ = false;
+  bool unloading_ = false;
   std::uint64_t loadSerial_ = 0;
   Bitmap paint_;
 };

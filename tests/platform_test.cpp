@@ -33,7 +33,10 @@ class TestScreen : public ui::Form<TestElements> {
   void Form_Load() override { Log("Load"); }
   void Form_Activate() override { Log("Activate"); }
   void Form_Deactivate() override { Log("Deactivate"); }
-  void Form_Unload() override { Log("Unload"); }
+  void Form_Unload() override {
+    Log("Unload");
+    if (onUnload) onUnload();
+  }
   void Form_MouseDown(int, int, float, float) override { Log("Form_MouseDown"); }
   void Form_MouseMove(int, int, float, float) override { Log("Form_MouseMove"); }
   void Form_KeyDown(int key, int shift) override {
@@ -45,6 +48,7 @@ class TestScreen : public ui::Form<TestElements> {
   int variable = 0;          // outlives the elements
   std::function<void()> onTick;  // what Timer1 does
   std::function<void()> onKey;   // what a key press does
+  std::function<void()> onUnload;
 
  protected:
   void Design(TestElements& e) override {
@@ -124,6 +128,19 @@ TEST_F(PlatformTest, CloseWhileActiveActivatesTheNextScreenWithoutDeactivate) {
   EXPECT_EQ(Take(), (Lines{"A.Unload"}));
   EXPECT_EQ(a.variable, 7);  // variables outlive the elements
   EXPECT_EQ(app.ActiveScreen(), nullptr);
+}
+
+TEST_F(PlatformTest, ACloseAskedForDuringUnloadIsTheSameClose) {
+  a.Show();
+  b.Show();
+  // Unload yields; a key waiting then asks for the same screen to close.
+  b.onUnload = [this] { app.DoEvents(); };
+  b.onKey = [this] { b.Close(); };
+  Take();
+  backend.QueueKey(InputEvent::Kind::KeyDown, 27);
+  b.Close();
+  EXPECT_EQ(Take(), (Lines{"B.Unload", "B.KeyDown 27/0", "A.Activate"}));
+  EXPECT_FALSE(b.IsLoaded());
 }
 
 TEST_F(PlatformTest, ReachingAnElementOfAnUnloadedScreenLoadsItHidden) {
