@@ -24,9 +24,8 @@ inline Cell At(const BoardView& board, int cell) { return board[cell - 1]; }
 using Line = std::array<int, 3>;
 
 // All eight lines in ascending order of their cell triples.
-inline constexpr std::array<Line, 8> kLines{{
-    {1, 2, 3}, {1, 4, 7}, {1, 5, 9}, {2, 5, 8}, {3, 5, 7}, {3, 6, 9}, {4, 5, 6}, {7, 8, 9},
-}};
+inline constexpr std::array<Line, 8> kLines{
+    {{1, 2, 3}, {1, 4, 7}, {1, 5, 9}, {2, 5, 8}, {3, 5, 7}, {3, 6, 9}, {4, 5, 6}, {7, 8, 9}}};
 
 // The lines through one cell, in the order they are tested.
 struct CellLines {

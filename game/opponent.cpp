@@ -10,6 +10,7 @@ struct Pair {
 
 // Each line's three pairs, with the cell that completes them. The order
 // decides which line is won or blocked when several could be.
+// clang-format off
 constexpr std::array<Pair, 24> kPairs{{
     {1, 2, 3}, {1, 3, 2}, {1, 4, 7}, {1, 7, 4}, {1, 5, 9}, {1, 9, 5},
     {2, 3, 1}, {2, 5, 8}, {2, 8, 5},
@@ -20,6 +21,7 @@ constexpr std::array<Pair, 24> kPairs{{
     {7, 8, 9}, {7, 9, 8},
     {8, 9, 7},
 }};
+// clang-format on
 
 // A cross on a corner and one on the middle of a far side: take the corner
 // that shares a line with both.

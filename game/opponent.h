@@ -21,11 +21,11 @@ constexpr std::int32_t LevelCodeOf(std::int32_t levelIndex) {
 }
 
 struct Rule {
-  std::int32_t levelCode;     // 0: every strength; otherwise LevelCode must equal it
-  Cell mark;                  // what each of `cells` must hold
-  std::array<int, 2> cells;   // 0 = no cell
-  int target;                 // must be free; the nought goes here
-  int alsoFree;               // a second cell that must be free too (0 = none)
+  std::int32_t levelCode;    // 0: every strength; otherwise LevelCode must equal it
+  Cell mark;                 // what each of `cells` must hold
+  std::array<int, 2> cells;  // 0 = no cell
+  int target;                // must be free; the nought goes here
+  int alsoFree;              // a second cell that must be free too (0 = none)
 };
 
 inline constexpr int kRuleCount = 70;

@@ -48,13 +48,20 @@ void Form1::Form_Load() {
   e.Image1.Top = (forms_.app.ScreenHeight() - e.Image1.Height) / 2;
 }
 
+// Activate can run twice in one visit (the about screen's timer brings the
+// main screen in front, which is then closed); the cursor is hidden once, so
+// that it comes back when the WAIT screen goes.
 void Form1::Form_Activate() {
   E().Timer2.Enabled = true;
   forms_.kong5.PlaySoundResource(73);
-  forms_.app.ShowCursor(false);
+  if (!cursorHidden_) forms_.app.ShowCursor(false);
+  cursorHidden_ = true;
 }
 
-void Form1::Form_Unload() { forms_.app.ShowCursor(true); }
+void Form1::Form_Unload() {
+  if (cursorHidden_) forms_.app.ShowCursor(true);
+  cursorHidden_ = false;
+}
 
 // The main screen closes behind the WAIT screen; its next load is a new game.
 void Form1::Timer1_Timer() { forms_.form111.Close(); }

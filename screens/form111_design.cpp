@@ -7,12 +7,12 @@ namespace screens {
 
 namespace {
 
-// Sets an element's design size, then its stored picture (an image takes
-// its picture's size, which is the same).
-void Hold(ui::Image& image, float width, float height, const char* element, bool visible = false) {
+// Sets an image's design size, then the picture stored with it (an image
+// takes its picture's size, which is the same). Most are hidden holders.
+void WithPicture(ui::Image& image, float width, float height, bool visible = false) {
   image.Width = width;
   image.Height = height;
-  image.Picture = media::LoadPicture("Form111", element);
+  image.Picture = media::LoadPicture("Form111", image.Name());
   image.Visible = visible;
 }
 
@@ -50,10 +50,10 @@ void Form111::Design(Form111Elements& e) {
   e.Picture1.Stack({&e.Command1, &e.Command2, &e.Command3, &e.Command4, &e.Command5, &e.Command6, &e.Command7,
                     &e.Command8, &e.Command9});
   for (int k = 1; k <= 18; ++k) e.Stack({&e.ImgAnnTool(k)});
-  e.Stack({&e.Label2, &e.Image27, &e.Image26, &e.Image25, &e.Image24, &e.Image23, &e.Image2, &e.Image22, &e.Image21,
-           &e.Image20, &e.Image19, &e.Image18, &e.Image17, &e.Image16, &e.Label1(2), &e.Label1(1), &e.Label1(0),
-           &e.Image15, &e.Image6, &e.Image14, &e.Image13, &e.Image12, &e.Image11, &e.Image10, &e.Image9, &e.Image8,
-           &e.Image7, &e.Image5});
+  e.Stack({&e.Label2,    &e.Image27,   &e.Image26,   &e.Image25, &e.Image24, &e.Image23, &e.Image2,
+           &e.Image22,   &e.Image21,   &e.Image20,   &e.Image19, &e.Image18, &e.Image17, &e.Image16,
+           &e.Label1(2), &e.Label1(1), &e.Label1(0), &e.Image15, &e.Image6,  &e.Image14, &e.Image13,
+           &e.Image12,   &e.Image11,   &e.Image10,   &e.Image9,  &e.Image8,  &e.Image7,  &e.Image5});
   for (int i = 17; i >= 0; --i) e.Stack({&e.Image1(i)});
 
   // --- timers ---
@@ -76,9 +76,9 @@ void Form111::Design(Form111Elements& e) {
   e.rboy(0).BorderStyle = 1;
   e.rboy(0).BackColor = 0xFF000000u;
   e.rboy(0).Visible = false;
-  Hold(e.Image3, 2955, 480, "Image3");
-  Hold(e.Image4, 480, 480, "Image4");
-  Hold(e.Image1(18), 480, 480, "Image1(18)");
+  WithPicture(e.Image3, 2955, 480);
+  WithPicture(e.Image4, 480, 480);
+  WithPicture(e.Image1(18), 480, 480);
 
   // --- demo screen: cell N at (600 * (column - 1), 600 * (row - 1)) ---
   Size(e.Picture1, 1815, 1815);
@@ -104,24 +104,24 @@ void Form111::Design(Form111Elements& e) {
 
   // --- strength: the word, its holders, the squares ---
   Size(e.Image27, 975, 285);
-  Hold(e.Image26, 1005, 285, "Image26");
-  Hold(e.Image25, 1560, 285, "Image25");
-  Hold(e.Image24, 975, 285, "Image24");
-  Hold(e.Image23, 240, 255, "Image23", true);
-  Hold(e.Image2, 240, 255, "Image2", true);
-  Hold(e.Image22, 240, 255, "Image22", true);
+  WithPicture(e.Image26, 1005, 285);
+  WithPicture(e.Image25, 1560, 285);
+  WithPicture(e.Image24, 975, 285);
+  WithPicture(e.Image23, 240, 255, true);
+  WithPicture(e.Image2, 240, 255, true);
+  WithPicture(e.Image22, 240, 255, true);
   e.Image23.ToolTipText = " Easy ";
   e.Image2.ToolTipText = " Normal ";
   e.Image22.ToolTipText = " Hard ";
 
   // --- mode ---
-  Hold(e.Image21, 2700, 330, "Image21");
-  Hold(e.Image20, 2700, 330, "Image20", true);
-  Hold(e.Image19, 2700, 330, "Image19");
-  Hold(e.Image18, 2700, 330, "Image18", true);
+  WithPicture(e.Image21, 2700, 330);
+  WithPicture(e.Image20, 2700, 330, true);
+  WithPicture(e.Image19, 2700, 330);
+  WithPicture(e.Image18, 2700, 330, true);
 
   Size(e.Image17, 100, 100);  // the credit hot spot: no picture, still takes clicks
-  Hold(e.Image16, 2955, 480, "Image16");
+  WithPicture(e.Image16, 2955, 480);
 
   // --- menu row: margin labels, buttons and their picture holders ---
   Size(e.Label1(2), 805, 495);
@@ -131,15 +131,15 @@ void Form111::Design(Form111Elements& e) {
   e.Image15.Left = 4800;
   e.Image15.Visible = false;
   Size(e.Image6, 2250, 480);
-  Hold(e.Image14, 2250, 480, "Image14");
-  Hold(e.Image13, 2250, 480, "Image13");
+  WithPicture(e.Image14, 2250, 480);
+  WithPicture(e.Image13, 2250, 480);
   Size(e.Image12, 2250, 480);
-  Hold(e.Image11, 2250, 480, "Image11");
-  Hold(e.Image10, 2250, 480, "Image10");
+  WithPicture(e.Image11, 2250, 480);
+  WithPicture(e.Image10, 2250, 480);
   Size(e.Image9, 2250, 480);
-  Hold(e.Image8, 2250, 480, "Image8");
-  Hold(e.Image7, 2250, 480, "Image7");
-  Hold(e.Image5, 5535, 645, "Image5", true);
+  WithPicture(e.Image8, 2250, 480);
+  WithPicture(e.Image7, 2250, 480);
+  WithPicture(e.Image5, 5535, 645, true);
   e.Image5.ToolTipText = " Help ";
 
   // --- handlers ---

@@ -92,8 +92,8 @@ void Form111::Form_Load() {
   for (int n = 2; n <= 9; ++n) e.Command(n).DisabledPicture = e.Command1.DisabledPicture;
 
   auto& store = forms_.form1.E();
-  for (int k = 1; k <= 9; ++k) e.ImgAnnTool(k).Picture = store.Picture4.Picture;
-  for (int k = 10; k <= 18; ++k) e.ImgAnnTool(k).Picture = store.Picture5.Picture;
+  for (int k = 1; k <= 9; ++k) e.ImgAnnTool(k).Picture = store.FreeCross();
+  for (int k = 10; k <= 18; ++k) e.ImgAnnTool(k).Picture = store.FreeNought();
 
   e.Timer1.Enabled = false;
   e.Timer2.Enabled = false;

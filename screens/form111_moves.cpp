@@ -28,9 +28,9 @@ void Form111::PlaceCross(int N) {
   auto& store = forms_.form1.E();
   e.ImgAnnTool(N).Visible = false;
   e.ImgAnnTool(N + 9).Visible = false;
-  e.Image1(N + 8).Picture = store.Picture7.Picture;  // red cross on the crosses board
-  e.Image1(N - 1).Picture = store.Picture3.Picture;  // taken tile on the noughts board
-  e.Command(N).DisabledPicture = store.Picture1.Picture;
+  e.Image1(N + 8).Picture = store.RedCross();
+  e.Image1(N - 1).Picture = store.TakenTile();
+  e.Command(N).DisabledPicture = store.DemoCross();
   TurnState = 1;
   PlaySoundResource(64);
   TestLines(Side::Crosses, N);
@@ -48,9 +48,9 @@ void Form111::PlaceNought(int N) {
   auto& store = forms_.form1.E();
   e.ImgAnnTool(N + 9).Visible = false;
   e.ImgAnnTool(N).Visible = false;
-  e.Image1(N - 1).Picture = store.Picture6.Picture;  // red nought on the noughts board
-  e.Image1(N + 8).Picture = store.Picture3.Picture;  // taken tile on the crosses board
-  e.Command(N).DisabledPicture = store.Picture2.Picture;
+  e.Image1(N - 1).Picture = store.RedNought();
+  e.Image1(N + 8).Picture = store.TakenTile();
+  e.Command(N).DisabledPicture = store.DemoNought();
   TurnState = 0;
   PlaySoundResource(64);
   TestLines(Side::Noughts, N);
@@ -64,8 +64,8 @@ void Form111::TestLines(Side side, int N) {
     // EndGame yields, so the elements are reached afresh for every line.
     auto& e = E();
     auto& store = forms_.form1.E();
-    const ui::PictureRef mark = side == Side::Crosses ? store.Picture1.Picture : store.Picture2.Picture;
-    const ui::PictureRef red = side == Side::Crosses ? store.Picture7.Picture : store.Picture6.Picture;
+    const ui::PictureRef mark = side == Side::Crosses ? store.DemoCross() : store.DemoNought();
+    const ui::PictureRef red = side == Side::Crosses ? store.RedCross() : store.RedNought();
     bool complete = true;
     for (int cell : line) complete = complete && e.Command(cell).DisabledPicture == mark;
     if (!complete) continue;

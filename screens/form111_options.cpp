@@ -31,8 +31,8 @@ void ShowTwoPlayerDisplay(Form111Elements& e) {
 void Form111::Timer5_Timer() {
   auto& e = E();
   e.Timer5.Enabled = false;
-  const ui::PictureRef cross = forms_.form1.E().Picture1.Picture;
-  const ui::PictureRef nought = forms_.form1.E().Picture2.Picture;
+  const ui::PictureRef cross = forms_.form1.E().DemoCross();
+  const ui::PictureRef nought = forms_.form1.E().DemoNought();
   game::BoardView board;
   for (int n = 1; n <= 9; ++n) {
     const ui::PictureRef shown = e.Command(n).DisabledPicture;
@@ -79,7 +79,7 @@ void Form111::ChooseStrength(std::int32_t levelIndex) {
   if (SelectorLock != 3) return;
   LevelIndex = levelIndex;
   // Choosing the strength already shown is silent.
-  if (!(E().Image27.Picture == WordOf(E(), levelIndex).Picture)) PlaySoundResource(72);
+  if (E().Image27.Picture != WordOf(E(), levelIndex).Picture) PlaySoundResource(72);
   E().Image27.Picture = WordOf(E(), levelIndex).Picture;
   LevelCode = game::LevelCodeOf(levelIndex);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Scenario helpers for the board and options tests: play a script of clicks,
-// read the three views of the board as text, and read the main screen's
-// timers.
+// ask for a new game, read the three views of the board as text, and read
+// the main screen's timers.
 
 #include <sstream>
 #include <string>
@@ -27,6 +27,13 @@ class BoardScenario : public GameFixture {
     }
   }
 
+  // What the main screen does for a new game: the WAIT screen in front, its
+  // timer closing the main screen behind it.
+  void AskForNewGame() {
+    forms.form1.Show();
+    forms.form1.E().Timer1.Enabled = true;
+  }
+
   // The demo screen, the crosses board and the noughts board, cells 1..9
   // each. Demo: . blank, x o plain marks, X O red marks. Boards: . free
   // button with its face, X O red mark, t taken tile. ? anything else.
@@ -36,14 +43,14 @@ class BoardScenario : public GameFixture {
     std::string demo, crosses, noughts;
     for (int n = 1; n <= 9; ++n) {
       const ui::PictureRef shown = e.Command(n).DisabledPicture;
-      demo += shown == e.Command1.Picture ? '.'
-              : shown == store.Picture1.Picture ? 'x'
-              : shown == store.Picture2.Picture ? 'o'
-              : shown == store.Picture7.Picture ? 'X'
-              : shown == store.Picture6.Picture ? 'O'
-                                                : '?';
-      crosses += Board(e.ImgAnnTool(n), e.Image1(n + 8), "Form1.Picture4", store.Picture7.Picture, 'X');
-      noughts += Board(e.ImgAnnTool(n + 9), e.Image1(n - 1), "Form1.Picture5", store.Picture6.Picture, 'O');
+      demo += shown == e.Command1.Picture   ? '.'
+              : shown == store.DemoCross()  ? 'x'
+              : shown == store.DemoNought() ? 'o'
+              : shown == store.RedCross()   ? 'X'
+              : shown == store.RedNought()  ? 'O'
+                                            : '?';
+      crosses += Board(e.ImgAnnTool(n), e.Image1(n + 8), "Form1.Picture4", store.RedCross(), 'X');
+      noughts += Board(e.ImgAnnTool(n + 9), e.Image1(n - 1), "Form1.Picture5", store.RedNought(), 'O');
     }
     return demo + " " + crosses + " " + noughts;
   }
@@ -52,7 +59,8 @@ class BoardScenario : public GameFixture {
   std::string Timers() {
     auto& e = Main();
     std::string s;
-    for (const ui::Timer* t : {&e.Timer1, &e.Timer2, &e.Timer3, &e.Timer4, &e.Timer5}) s += t->Enabled ? t->Name().back() : '-';
+    for (const ui::Timer* t : {&e.Timer1, &e.Timer2, &e.Timer3, &e.Timer4, &e.Timer5})
+      s += t->Enabled ? t->Name().back() : '-';
     return s;
   }
 
@@ -68,6 +76,6 @@ class BoardScenario : public GameFixture {
     const ui::PictureRef& faceShown = button.Picture;
     if (button.Visible) return faceShown && faceShown->Name() == face && !shown ? '.' : '?';
     if (shown == red) return redChar;
-    return shown == forms.form1.E().Picture3.Picture ? 't' : '?';
+    return shown == forms.form1.E().TakenTile() ? 't' : '?';
   }
 };

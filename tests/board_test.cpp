@@ -148,6 +148,9 @@ TEST_F(BoardTest, MovesOutOfTurnAreRefusedWithTheSoundAlone) {
   Play("O4 X2 O5 X3 O6 X9");  // after the end every move is refused
   EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 67, 61, 61}));
   EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
+  Play("X1 O2 X4 O5");  // clicks on the marks of the red line and of the noughts
+  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 67, 61, 61, 61, 61, 61, 61}));
+  EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
   EXPECT_EQ(forms.form111.TurnState, 2);
 }
 
@@ -254,14 +257,7 @@ TEST_F(BoardLoadTest, LoadAloneOnAnotherDisplay) {
 
 // --- the WAIT screen ------------------------------------------------------
 
-class WaitScreenTest : public BoardScenario {
- protected:
-  // What the main screen does for a new game.
-  void NewGame() {
-    forms.form1.Show();
-    forms.form1.E().Timer1.Enabled = true;
-  }
-};
+using WaitScreenTest = BoardScenario;
 
 TEST_F(WaitScreenTest, StartUpShowsWaitFor2500ms) {
   forms.Start();
@@ -306,7 +302,7 @@ TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
   const auto blink = forms.form111.MascotBlink;
   ClearClips();
 
-  NewGame();
+  AskForNewGame();
   EXPECT_EQ(app.ActiveScreen(), &forms.form1);
   EXPECT_EQ(app.CursorCounter(), -1);
   // The computer's pending reply is made behind the WAIT screen.
@@ -348,11 +344,31 @@ TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
 }
 
+// An ABOUT press released elsewhere leaves the about screen's timer showing
+// the main screen every 3 s. When that happens over the WAIT screen, the
+// WAIT screen becomes active a second time once the main screen closes; the
+// cursor must still come back when the new game starts.
+TEST_F(WaitScreenTest, WaitActivatedTwiceStillGivesTheCursorBack) {
+  StartGame();
+  PressOn(Main().Image12);
+  ReleaseOn(Main().Image5);  // no click: the about screen stays hidden
+  backend.Advance(2500);
+  AskForNewGame();        // about's timer brings the main screen back at 500 ms
+  backend.Advance(1000);  // the WAIT screen closes it and is active again
+  EXPECT_EQ(app.ActiveScreen(), &forms.form1);
+  EXPECT_FALSE(backend.CursorVisible());
+  backend.Advance(1500);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_FALSE(forms.form1.IsLoaded());
+  EXPECT_EQ(app.CursorCounter(), 0);
+  EXPECT_TRUE(backend.CursorVisible());
+}
+
 TEST_F(WaitScreenTest, NewGameAtTheVeryStartLoadsTheWaitScreenAgain) {
   StartGame();
   EXPECT_FALSE(forms.form1.IsLoaded());
   for (int visit = 0; visit < 2; ++visit) {
-    NewGame();
+    AskForNewGame();
     EXPECT_TRUE(forms.form1.IsShown());
     backend.Advance(2500);
     EXPECT_EQ(app.ActiveScreen(), &forms.form111);

@@ -45,8 +45,7 @@ class OptionsTest : public BoardScenario {
   }
 
   void NewGame() {
-    forms.form1.Show();
-    forms.form1.E().Timer1.Enabled = true;
+    AskForNewGame();
     backend.Advance(2500);
     ClearClips();
   }
@@ -72,7 +71,7 @@ TEST_F(OptionsTest, StrengthClicksSetWordAndCodeAndTheShownOneIsSilent) {
   };
   auto& e = Main();
   const Step steps[] = {
-      {e.Image23, "EASY", 0, 2, {}},  {e.Image2, "NORMAL", 1, 5, {72}}, {e.Image2, "NORMAL", 1, 5, {}},
+      {e.Image23, "EASY", 0, 2, {}},   {e.Image2, "NORMAL", 1, 5, {72}}, {e.Image2, "NORMAL", 1, 5, {}},
       {e.Image22, "HARD", 2, 6, {72}}, {e.Image23, "EASY", 0, 2, {72}},
   };
   for (const Step& step : steps) {
