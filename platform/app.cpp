@@ -47,6 +47,9 @@ struct DepthGuard {
 
 App::App(Backend& backend) : backend_(backend) {}
 
+InputHold::InputHold(App& app) : app_(app) { app_.HoldInput(); }
+InputHold::~InputHold() { app_.ReleaseInput(); }
+
 App::~App() = default;
 
 float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidthPixels()) * kTwipsPerPixel; }
@@ -82,7 +85,7 @@ void App::Pump() {
     DepthGuard guard(depth_);
     try {
       while (!ended_) {
-        if (!queue_.empty()) {
+        if (!queue_.empty() && inputHolds_ == 0) {
           const InputEvent event = queue_.front();
           queue_.pop_front();
           Dispatch(event);

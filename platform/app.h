@@ -29,6 +29,18 @@ class Timer;
 // Thrown by End(); caught where the App dispatches events.
 struct ProgramEnded {};
 
+// Holds input for as long as it lives (see App::HoldInput).
+class InputHold {
+ public:
+  explicit InputHold(App& app);
+  ~InputHold();
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+ private:
+  App& app_;
+};
+
 class App {
  public:
   static constexpr int kTwipsPerPixel = 15;
@@ -52,6 +64,10 @@ class App {
   void DoEvents();
   // Stops the program at once: no Unload runs, no further event is handled.
   [[noreturn]] void End();
+  // While held, a yield runs due timers but leaves mouse and key input
+  // queued; it is handled once the hold is released. Holds nest.
+  void HoldInput() { ++inputHolds_; }
+  void ReleaseInput() { --inputHolds_; }
   // Stops the loop like End, without throwing (the window was closed).
   void RequestEnd() { ended_ = true; }
   bool Ended() const { return ended_; }
@@ -108,6 +124,7 @@ class App {
   std::uint64_t timerOrder_ = 0;
   std::vector<std::unique_ptr<ElementSet>> graveyard_;
   int depth_ = 0;
+  int inputHolds_ = 0;
   bool ended_ = false;
   bool dirty_ = true;
   int cursorCounter_ = 0;

@@ -13,7 +13,11 @@ bool IsFree(Form111Elements& e, int N) { return e.ImgAnnTool(N).Visible && e.Img
 
 }  // namespace
 
+// A click or key that comes while a move's sounds start waits until the move,
+// with its line test, is complete: a reply can never slip in between a move
+// and the test of the line it completes.
 void Form111::PlaceCross(int N) {
+  const ui::InputHold hold(forms_.app);
   auto& e = E();
   if (!IsFree(e, N)) return;
   SelectorLock = 4;
@@ -37,6 +41,7 @@ void Form111::PlaceCross(int N) {
 }
 
 void Form111::PlaceNought(int N) {
+  const ui::InputHold hold(forms_.app);
   auto& e = E();
   if (!IsFree(e, N)) return;
   if (TurnState == 0 || TurnState == 2) {

@@ -168,25 +168,49 @@ TEST_F(BoardTest, MoveOnATakenCellDoesNothing) {
 
 // A click waiting while a move's sound starts is handled there, and sees the
 // turn already passed.
-TEST_F(BoardTest, ClickPendingDuringTheMoveSoundIsHandledInsideIt) {
+// A click that comes while a move's sound starts waits for the move and its
+// line test: a nought clicked right behind the winning cross is refused, and
+// the mascot stays above the winner's board.
+TEST_F(BoardTest, ClickPendingDuringAMoveWaitsForTheMoveToEnd) {
   TwoPlayers();
-  const float x = CentreX(Main().ImgAnnTool13), y = CentreY(Main().ImgAnnTool13);
+  Play("X1 O4 X2 O5");
+  ClearClips();
+  const float x = CentreX(Main().ImgAnnTool15), y = CentreY(Main().ImgAnnTool15);
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool3), CentreY(Main().ImgAnnTool3));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool3), CentreY(Main().ImgAnnTool3));
   backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
   backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
-  forms.form111.PlaceCross(1);
-  EXPECT_EQ(ClipIds(), (Clips{64, 64}));
-  EXPECT_EQ(Views(), "x..o..... X..t..... t..O.....");
+  backend.Pump();
+  EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
+  EXPECT_EQ(ClipIds(), (Clips{64, 67, 61}));
+  EXPECT_EQ(Main().Image15.Left, CrossesPlace());
+}
+
+// Timers still run inside a move's sound: the computer's tick that falls due
+// while the player's own nought sounds is refused there.
+TEST_F(BoardTest, ComputersTickDuringThePlayersNoughtIsRefused) {
+  Play("X1");
+  backend.Advance(499);
+  ClearClips();
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool11), CentreY(Main().ImgAnnTool11));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool11), CentreY(Main().ImgAnnTool11));
+  backend.Advance(1);  // the click first, then the tick inside its sound
+  EXPECT_EQ(Views(), "xo....... Xt....... tO.......");
+  EXPECT_EQ(ClipIds(), (Clips{64, 61}));
+  EXPECT_FALSE(Main().Timer5.Enabled);
   EXPECT_EQ(forms.form111.TurnState, 0);
 }
 
 // The computer's timer is off before its nought is placed, so a cross that
-// comes in while the nought's sound starts switches it on for its own reply.
-TEST_F(BoardTest, CrossDuringTheComputersSoundGetsItsOwnReply) {
+// comes in right after the computer's move gets its own reply.
+TEST_F(BoardTest, CrossClickedDuringTheComputersSoundGetsItsOwnReply) {
   Play("X1");
   const float x = CentreX(Main().ImgAnnTool9), y = CentreY(Main().ImgAnnTool9);
   backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
   backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
-  forms.form111.Timer5_Timer();  // replies 5; the cross on 9 is handled inside
+  forms.form111.Timer5_Timer();  // replies 5; the cross waits for that move
+  EXPECT_EQ(Views(), "x...o.... X...t.... t...O....");
+  backend.Pump();
   EXPECT_EQ(Views(), "x...o...x X...t...X t...O...t");
   EXPECT_TRUE(Main().Timer5.Enabled);
   backend.Advance(500);
