@@ -18,9 +18,7 @@ std::int32_t WholeHalf(double v) { return Whole(v) / 2; }
 
 }  // namespace
 
-About::About(Forms& forms) : ui::Form<AboutElements>(forms.app, "About"), forms_(forms) {
-  KeyPreview = true;
-}
+About::About(Forms& forms) : ui::Form<AboutElements>(forms.app, "About"), forms_(forms) { KeyPreview = true; }
 
 void About::Design(AboutElements& e) {
   e.Stack({&e.Timer2, &e.Timer1, &e.Label1, &e.Image5, &e.Image1, &e.Image2});

@@ -36,7 +36,8 @@ class About : public ui::Form<AboutElements> {
 
   static constexpr const char* kWebAddress = "  www.example.com";
 
-  // Where the sweep paints its next copy, in twips from the left edge.
+  // The sweep's place in twips from the left edge: each tick moves it 450
+  // further right and paints a copy there.
   std::int32_t ScrollX = 0;
 
  protected:

@@ -9,9 +9,6 @@ namespace {
 
 namespace keys = ui::keys;
 
-constexpr int kF1 = keys::kF1, kF2 = kF1 + 1, kF3 = kF1 + 2, kF4 = kF1 + 3, kF5 = kF1 + 4, kF6 = kF1 + 5,
-              kF8 = kF1 + 7, kF10 = kF1 + 9;
-
 // The keypad's digits name the cells by their place: its top row 7 8 9 is
 // the board's top row, cells 1 2 3.
 constexpr int kCellOfKeypadDigit[10] = {0, 7, 8, 9, 4, 5, 6, 1, 2, 3};
@@ -33,28 +30,28 @@ void Form111::Form_KeyDown(int KeyCode, int) {
       E().Timer2.Enabled = false;
       break;
     case keys::kEscape:
-    case kF10:
+    case keys::kF10:
       forms_.form3.Show();
       break;
-    case kF1:
+    case keys::kF1:
       if (!e.rboy(0).Visible) forms_.form2.Show();
       break;
-    case kF2:
+    case keys::kF2:
       if (e.Image20.Visible && choicesOpen) Image20_Click();
       break;
-    case kF3:
+    case keys::kF3:
       if (e.Image19.Visible && choicesOpen) Image19_Click();
       break;
-    case kF4:
+    case keys::kF4:
       if (e.Image27.Visible && choicesOpen) Image23_Click();
       break;
-    case kF5:
+    case keys::kF5:
       if (e.Image27.Visible && choicesOpen) Image2_Click();
       break;
-    case kF6:
+    case keys::kF6:
       if (e.Image27.Visible && choicesOpen) Image22_Click();
       break;
-    case kF8:
+    case keys::kF8:
       Image12_Click();
       break;
     default:

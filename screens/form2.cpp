@@ -6,10 +6,6 @@
 
 namespace screens {
 
-namespace {
-constexpr int kF10 = ui::keys::kF1 + 9;
-}  // namespace
-
 Form2::Form2(Forms& forms) : ui::Form<Form2Elements>(forms.app, "Form2"), forms_(forms) {}
 
 void Form2::Design(Form2Elements& e) {
@@ -41,7 +37,7 @@ void Form2::Form_MouseDown(int, int, float, float) { Close(); }
 void Form2::Image1_MouseDown() { Close(); }
 
 void Form2::Form_KeyUp(int KeyCode, int) {
-  if (KeyCode == ui::keys::kEscape || KeyCode == kF10) Close();
+  if (KeyCode == ui::keys::kEscape || KeyCode == ui::keys::kF10) Close();
 }
 
 void Form2::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id); }

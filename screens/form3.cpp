@@ -6,13 +6,10 @@
 
 namespace screens {
 
-Form3::Form3(Forms& forms) : ui::Form<Form3Elements>(forms.app, "Form3"), forms_(forms) {
-  KeyPreview = true;
-}
+Form3::Form3(Forms& forms) : ui::Form<Form3Elements>(forms.app, "Form3"), forms_(forms) { KeyPreview = true; }
 
 void Form3::Design(Form3Elements& e) {
-  e.Stack({&e.Timer2, &e.Picture2, &e.Picture1, &e.Timer1, &e.Image5, &e.Image4, &e.Image3, &e.Image2,
-           &e.Image1});
+  e.Stack({&e.Timer2, &e.Picture2, &e.Picture1, &e.Timer1, &e.Image5, &e.Image4, &e.Image3, &e.Image2, &e.Image1});
   e.Picture2.Stack({&e.Image7});
   e.Picture1.Stack({&e.Image6});
 
@@ -28,18 +25,12 @@ void Form3::Design(Form3Elements& e) {
     box->BorderStyle = 1;
   }
 
-  struct Slot {
-    ui::Image& image;
-    const char* name;
-    bool visible;
-  };
-  for (const Slot& s : {Slot{e.Image7, "Image7", true}, Slot{e.Image6, "Image6", true},
-                        Slot{e.Image5, "Image5", false}, Slot{e.Image4, "Image4", false},
-                        Slot{e.Image3, "Image3", false}, Slot{e.Image2, "Image2", false}}) {
-    s.image.Width = 1500;
-    s.image.Height = 645;
-    s.image.Picture = media::LoadPicture("Form3", s.name);
-    s.image.Visible = s.visible;
+  // The blue answers show; the orange frames are hidden holders.
+  for (ui::Image* answer : {&e.Image7, &e.Image6, &e.Image5, &e.Image4, &e.Image3, &e.Image2}) {
+    answer->Width = 1500;
+    answer->Height = 645;
+    answer->Picture = media::LoadPicture("Form3", answer->Name());
+    answer->Visible = answer == &e.Image7 || answer == &e.Image6;
   }
   e.Image1.Width = 6270;
   e.Image1.Height = 1020;

@@ -14,15 +14,15 @@ struct Forms;
 
 // Elements of the exit screen in stacking order (top first).
 struct Form3Elements : ui::ElementSet {
-  ui::Timer Timer2{"Timer2"};          // on while NO is chosen: flashes NO
-  ui::PictureBox Picture2{"Picture2"};  // the NO box
-  ui::Image Image7{"Image7"};          //   in Picture2: blue NO
-  ui::PictureBox Picture1{"Picture1"};  // the YES box
-  ui::Image Image6{"Image6"};          //   in Picture1: blue YES
-  ui::Timer Timer1{"Timer1"};          // on while YES is chosen: flashes YES
+  ui::Timer Timer2{"Timer2"};                    // on while NO is chosen: flashes NO
+  ui::PictureBox Picture2{"Picture2"};           // the NO box
+  ui::Image Image7{"Image7"};                    //   in Picture2: blue NO
+  ui::PictureBox Picture1{"Picture1"};           // the YES box
+  ui::Image Image6{"Image6"};                    //   in Picture1: blue YES
+  ui::Timer Timer1{"Timer1"};                    // on while YES is chosen: flashes YES
   ui::Image Image5{"Image5"}, Image4{"Image4"};  // NO brighter, NO darker (holders)
   ui::Image Image3{"Image3"}, Image2{"Image2"};  // YES brighter, YES darker (holders)
-  ui::Image Image1{"Image1"};          // the question "REALLY?"
+  ui::Image Image1{"Image1"};                    // the question "REALLY?"
 };
 
 class Form3 : public ui::Form<Form3Elements> {

@@ -78,10 +78,10 @@ TEST_F(AboutScreenTest, PressOnAboutLoadsItHiddenLaidOutAsInTheWorkedExample) {
   EXPECT_EQ(app.CursorCounter(), 0);
 
   auto& e = About();
-  EXPECT_EQ(e.Image5.Left.get(), 3232.5f);              // plain half of 6465
+  EXPECT_EQ(e.Image5.Left.get(), 3232.5f);  // plain half of 6465
   EXPECT_EQ(e.Image5.Top.get(), static_cast<float>(1693.2));
-  EXPECT_EQ(e.Image1.Left.get(), 4582.0f);              // whole half of 9165: the remainder dropped
-  EXPECT_EQ(e.Image1.Top.get(), 3817.0f);               // whole half of 7635
+  EXPECT_EQ(e.Image1.Left.get(), 4582.0f);  // whole half of 9165: the remainder dropped
+  EXPECT_EQ(e.Image1.Top.get(), 3817.0f);   // whole half of 7635
   EXPECT_EQ(e.Image2.Left.get(), 4830.0f);
   EXPECT_EQ(e.Image2.Top.get(), 3330.0f);
   EXPECT_EQ(e.Label1.Top.get(), 5670.0f);

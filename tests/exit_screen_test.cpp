@@ -42,8 +42,8 @@ class ExitScreenTest : public GameFixture {
   // Plays a two-player game in which crosses complete the top row.
   void WinTwoPlayerGame() {
     ClickOn(Main().Image20);
-    for (ui::Element* cell : {&Main().ImgAnnTool1, &Main().ImgAnnTool13, &Main().ImgAnnTool2,
-                              &Main().ImgAnnTool14, &Main().ImgAnnTool3}) {
+    for (ui::Element* cell :
+         {&Main().ImgAnnTool1, &Main().ImgAnnTool13, &Main().ImgAnnTool2, &Main().ImgAnnTool14, &Main().ImgAnnTool3}) {
       ClickOn(*cell);
     }
     ASSERT_TRUE(Main().rboy(0).Visible) << "the game should be over";
@@ -159,6 +159,23 @@ TEST_F(ExitScreenTest, ScreenClosedDuringAnArrowsClipStaysClosed) {
   EXPECT_EQ(app.CursorCounter(), 0);
 }
 
+// A held Enter on NO: a repeat waiting while the closing clip plays reaches
+// the screen that is closing; the cursor is raised only once all the same.
+TEST_F(ExitScreenTest, EnterRepeatDuringTheClosingClipRaisesTheCursorOnce) {
+  StartGame();
+  OpenExit();
+  backend.KeyDown(keys::kRight);
+  backend.QueueKey(ui::InputEvent::Kind::KeyDown, keys::kEnter);
+  backend.QueueKey(ui::InputEvent::Kind::KeyDown, keys::kEnter);
+  backend.Pump();
+  EXPECT_FALSE(forms.form3.IsLoaded());
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(app.CursorCounter(), 0);
+
+  OpenExit();
+  EXPECT_FALSE(backend.CursorVisible()) << "the next visit hides the cursor again";
+}
+
 TEST_F(ExitScreenTest, ChosenSideFlashesEvery300msAndYesNoBlinkCarriesOverVisits) {
   StartGame();
   ASSERT_EQ(forms.form3.YesNoBlink, 0);
@@ -199,8 +216,8 @@ TEST_F(ExitScreenTest, ChosenSideFlashesEvery300msAndYesNoBlinkCarriesOverVisits
 TEST_F(ExitScreenTest, OtherKeysAndTheMouseDoNothing) {
   StartGame();
   OpenExit();
-  for (int key : {keys::kEscape, keys::kF1 + 9, keys::kSpace, keys::kUp, keys::kDown, keys::kF1,
-                  keys::kF1 + 7, keys::kNumpad0 + 5, keys::kA}) {
+  for (int key : {keys::kEscape, keys::kF1 + 9, keys::kSpace, keys::kUp, keys::kDown, keys::kF1, keys::kF1 + 7,
+                  keys::kNumpad0 + 5, keys::kA}) {
     SCOPED_TRACE(key);
     backend.KeyPress(key);
   }

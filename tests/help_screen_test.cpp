@@ -105,6 +105,24 @@ TEST_F(HelpScreenTest, AnyButtonClosesAtThePressAndTheReleaseClicksNothing) {
   }
 }
 
+// A quick second press waits while the closing clip plays and is handled
+// inside it, by the screen that is closing: the cursor is raised only once.
+TEST_F(HelpScreenTest, SecondPressDuringTheClosingClipRaisesTheCursorOnce) {
+  StartGame();
+  OpenHelp();
+  for (int press = 0; press < 2; ++press) {
+    backend.QueueMouse(ui::InputEvent::Kind::MouseDown, 15, 15);
+    backend.QueueMouse(ui::InputEvent::Kind::MouseUp, 15, 15);
+  }
+  backend.Pump();
+  EXPECT_FALSE(forms.form2.IsLoaded());
+  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  EXPECT_EQ(app.CursorCounter(), 0);
+
+  OpenHelp();
+  EXPECT_FALSE(backend.CursorVisible()) << "the next visit hides the cursor again";
+}
+
 TEST_F(HelpScreenTest, KeepsTheGameAndTheMainScreenTimersGoing) {
   StartGame();
   const auto mode = forms.form111.PlayMode;

@@ -2,35 +2,19 @@
 // the faces and the cheer while cheering or teasing, and the paint that a
 // hidden panel drops.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "board_scenario.h"
 #include "platform/geometry.h"
 
 namespace {
 
 using Clips = std::vector<int>;
 
-class MascotTest : public GameFixture {
+class MascotTest : public BoardScenario {
  protected:
-  explicit MascotTest(int widthPixels = 1024, int heightPixels = 768) : GameFixture(widthPixels, heightPixels) {}
-
-  // Plays a script such as "X1 O4 w X2": X and O click a cell of the crosses
-  // or noughts board, w lets the computer's half second pass.
-  void Play(const std::string& script) {
-    std::istringstream moves(script);
-    std::string move;
-    while (moves >> move) {
-      if (move == "w") {
-        backend.Advance(500);
-      } else {
-        const int cell = move[1] - '0';
-        ClickOn(Main().ImgAnnTool(move[0] == 'X' ? cell : cell + 9));
-      }
-    }
-  }
+  using BoardScenario::BoardScenario;
 
   void TwoPlayers() { ClickOn(Main().Image20); }
 
@@ -88,21 +72,8 @@ class MascotTest : public GameFixture {
     return {banner + (light ? " light" : " dark"), banner + (light ? " dark" : " light")};
   }
 
-  bool MascotAboveCrosses() {
-    auto& e = Main();
-    return e.Image15.Left == e.Picture1.Left + e.Picture1.Width + 810.0f;
-  }
-  bool MascotAboveNoughts() {
-    auto& e = Main();
-    return e.Image15.Left == e.Picture1.Left - 1310.0f;
-  }
-
-  void ExpectTimers(bool timer1, bool timer2, bool timer3) {
-    auto& e = Main();
-    EXPECT_EQ(e.Timer1.Enabled, timer1);
-    EXPECT_EQ(e.Timer2.Enabled, timer2);
-    EXPECT_EQ(e.Timer3.Enabled, timer3);
-  }
+  bool MascotAboveCrosses() { return Main().Image15.Left == CrossesPlace(); }
+  bool MascotAboveNoughts() { return Main().Image15.Left == NoughtsPlace(); }
 
  private:
   // Every opaque pixel of `frame`, painted at (x, 0), is on top in `layer`.
@@ -158,18 +129,17 @@ TEST_P(MascotEndingTest, StandsAboveTheWinnerAndFlashesTheBanner) {
   EXPECT_EQ(Banner(), shades[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, MascotEndingTest,
-    ::testing::Values(
-        // Easy: nought 5, nought 3, nought 4 blocks 1-4-7, and 7-8-9 is open.
-        Ending{"OnePlayerCrossesWin", false, "X1 w X9 w X7 w X8", true, "YOU WIN"},
-        // Easy: nought 5, nought 3 blocks 1-2-3, then 3-5-7 wins.
-        Ending{"ComputerWins", false, "X1 w X2 w X4 w", false, "YOU LOSE"},
-        // The player puts down the noughts during the computer's waits.
-        Ending{"OnePlayerOwnNoughtsWin", false, "X1 O4 w X2 O5 w X9 O6", false, "YOU LOSE"},
-        Ending{"TwoPlayersCrossesWin", true, "X1 O4 X2 O5 X3", true, "YOU WIN"},
-        Ending{"TwoPlayersNoughtsWin", true, "X1 O4 X2 O5 X9 O6", false, "YOU WIN"}),
-    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, MascotEndingTest,
+                         ::testing::Values(
+                             // Easy: nought 5, nought 3, nought 4 blocks 1-4-7, and 7-8-9 is open.
+                             Ending{"OnePlayerCrossesWin", false, "X1 w X9 w X7 w X8", true, "YOU WIN"},
+                             // Easy: nought 5, nought 3 blocks 1-2-3, then 3-5-7 wins.
+                             Ending{"ComputerWins", false, "X1 w X2 w X4 w", false, "YOU LOSE"},
+                             // The player puts down the noughts during the computer's waits.
+                             Ending{"OnePlayerOwnNoughtsWin", false, "X1 O4 w X2 O5 w X9 O6", false, "YOU LOSE"},
+                             Ending{"TwoPlayersCrossesWin", true, "X1 O4 X2 O5 X3", true, "YOU WIN"},
+                             Ending{"TwoPlayersNoughtsWin", true, "X1 O4 X2 O5 X9 O6", false, "YOU WIN"}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 // --- the banner while the panel is hidden --------------------------------------
 
@@ -222,13 +192,13 @@ TEST_F(MascotTest, MarkClickDuringPlayTeasesUnseenUntilTheGameEnds) {
   ClickOn(Main().Image1(9));  // cell 1 on the crosses board, taken
   EXPECT_EQ(ClipIds(), Clips{61});
   EXPECT_EQ(Face(), "tongue");
-  ExpectTimers(false, false, true);
+  EXPECT_EQ(Timers(), "--34-");  // teasing
   EXPECT_FALSE(Main().Image15.Visible);
   ExpectBlink("tongue", 2, 200);
 
   ClearClips();
   Play("X2 O5 X3");
-  ExpectTimers(true, true, false);
+  EXPECT_EQ(Timers(), "12-4-");  // cheering
   EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 67}));
 }
 
@@ -240,7 +210,7 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   Play("X3");
 
   // Cheering: smiling and laughing every 70 ms, the cheer every second.
-  ExpectTimers(true, true, false);
+  EXPECT_EQ(Timers(), "12-4-");  // cheering
   ExpectBlink("laugh", 4, 70);
   ClearClips();
   backend.Advance(1000);
@@ -250,7 +220,7 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   ClearClips();
   ClickOn(Main().Image1(0));  // the noughts board's cell 1, taken by the cross
   EXPECT_EQ(Face(), "tongue");
-  ExpectTimers(false, false, true);
+  EXPECT_EQ(Timers(), "--34-");  // teasing
   ExpectBlink("tongue", 3, 200);
   backend.Advance(2000);
   EXPECT_EQ(ClipIds(), Clips{61});
@@ -259,7 +229,7 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   ClearClips();
   ClickOn(Main().Image15);
   EXPECT_EQ(Face(), "smile (panel)");
-  ExpectTimers(true, true, false);
+  EXPECT_EQ(Timers(), "12-4-");  // cheering
   EXPECT_EQ(ClipIds(), Clips{67});
   ExpectBlink("laugh", 2, 70);
 
@@ -268,7 +238,7 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   ClickOn(Main().ImgAnnTool(7));
   EXPECT_EQ(ClipIds(), Clips{61});
   EXPECT_EQ(Face(), "smile");
-  ExpectTimers(false, false, true);
+  EXPECT_EQ(Timers(), "--34-");  // teasing
   ExpectBlink("tongue", 2, 200);
 }
 
@@ -289,20 +259,20 @@ TEST_F(MascotTest, TeaseHandledInsideAClickSoundLandsOnTheRightSide) {
   clickWithKeypad0Waiting(Main().Image1(9));
   EXPECT_EQ(ClipIds(), (Clips{61, 61}));
   EXPECT_EQ(Face(), "tongue");
-  ExpectTimers(false, false, true);
+  EXPECT_EQ(Timers(), "--34-");  // teasing
 
   clickWithKeypad0Waiting(Main().Image15);
   EXPECT_EQ(ClipIds(), (Clips{67, 61}));
   EXPECT_EQ(Face(), "smile");
-  ExpectTimers(false, false, true);
+  EXPECT_EQ(Timers(), "--34-");  // teasing
 }
 
 TEST_F(MascotTest, ComingBackFromTheExitScreenCheersAgain) {
   StartGame();
   TwoPlayers();
   Play("X1 O4 X2 O5 X3");
-  ClickOn(Main().Image1(0));  // teasing
-  ExpectTimers(false, false, true);
+  ClickOn(Main().Image1(0));     // teasing
+  EXPECT_EQ(Timers(), "--34-");  // teasing
 
   backend.KeyPress(27);  // Esc: REALLY?
   ASSERT_TRUE(forms.form3.IsShown());
@@ -310,7 +280,7 @@ TEST_F(MascotTest, ComingBackFromTheExitScreenCheersAgain) {
   backend.KeyPress(39);  // Right: NO
   backend.KeyPress(13);  // Enter: back to the game
   ASSERT_EQ(app.ActiveScreen(), &forms.form111);
-  ExpectTimers(true, true, false);
+  EXPECT_EQ(Timers(), "12-4-");  // cheering
   EXPECT_EQ(ClipIds().back(), 67);
 }
 
@@ -320,7 +290,7 @@ TEST_F(MascotTest, PressingNewGameSilencesTheCheerButTheFacesBlinkOn) {
   Play("X1 O4 X2 O5 X3");
   ClearClips();
   PressOn(Main().Image6);
-  ExpectTimers(true, false, false);
+  EXPECT_EQ(Timers(), "1--4-");
   backend.Advance(1500);
   EXPECT_EQ(ClipIds(), Clips{});
   ExpectBlink("laugh", 2, 70);

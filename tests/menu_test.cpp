@@ -70,22 +70,22 @@ TEST_F(MenuTest, EachButtonLightsOnlyOverItsWord) {
     float dx;
     const char* lit;
   } row[] = {
-      {e.Image6, 5, "NEW GAME"},   // NEW GAME: the whole button
+      {e.Image6, 5, "NEW GAME"},  // NEW GAME: the whole button
       {e.Image6, 2245, "NEW GAME"},
-      {e.Image6, 2255, ""},        // the gap between NEW GAME and ABOUT: the background
+      {e.Image6, 2255, ""},  // the gap between NEW GAME and ABOUT: the background
       {e.Image6, 2345, ""},
-      {e.Image12, 5, ""},          // ABOUT's blank left margin
+      {e.Image12, 5, ""},  // ABOUT's blank left margin
       {e.Image12, 420, ""},
-      {e.Image12, 430, "ABOUT"},   // ABOUT's word, reaching 140 into EXIT, which lies below it
+      {e.Image12, 430, "ABOUT"},  // ABOUT's word, reaching 140 into EXIT, which lies below it
       {e.Image12, 1000, "ABOUT"},
       {e.Image9, 135, "ABOUT"},
-      {e.Image9, 145, ""},         // ABOUT's right and EXIT's left margin
+      {e.Image9, 145, ""},  // ABOUT's right and EXIT's left margin
       {e.Image9, 695, ""},
-      {e.Image9, 705, "EXIT"},     // EXIT's word
+      {e.Image9, 705, "EXIT"},  // EXIT's word
       {e.Image9, 1575, "EXIT"},
-      {e.Image9, 1585, ""},        // EXIT's right margin, its label reaching past the button
+      {e.Image9, 1585, ""},  // EXIT's right margin, its label reaching past the button
       {e.Image9, 2380, ""},
-      {e.Image9, 2395, ""},        // the background beyond
+      {e.Image9, 2395, ""},  // the background beyond
   };
   for (const Spot& spot : row) {
     LightAll();  // every hover handler sets all three, so none may be left lit by chance
@@ -152,13 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuClickTest,
                                            MenuClick{"Title", &screens::Form111Elements::Image5, "Form2", {76}}),
                          [](const ::testing::TestParamInfo<MenuClick>& info) { return std::string(info.param.name); });
 
-TEST_F(MenuTest, NewGameStartsTheWaitScreensTimer) {
+TEST_F(MenuTest, NewGameStartsTheWaitScreensTimerAndBringsBackTheTitlesTooltip) {
+  ClickOn(Main().Image17);
+  ASSERT_EQ(Main().Image5.ToolTipText.get(), screens::Form111::kCreditLine);
   ClickOn(Main().Image6);
   EXPECT_TRUE(forms.form1.E().Timer1.Enabled);
   const auto serial = forms.form111.LoadSerial();
   backend.Advance(2500);
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
   EXPECT_GT(forms.form111.LoadSerial(), serial);
+  EXPECT_EQ(Main().Image5.ToolTipText.get(), " Help ");
 }
 
 TEST_F(MenuTest, AboutReturnsTwoAndAHalfSecondsAfterTheClick) {
