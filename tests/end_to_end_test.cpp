@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -63,12 +63,12 @@ Rgb AverageAt(int x, int y, int r = 6) {
   return sum;
 }
 
-// Polls the display until `seen` holds, for at most `seconds`.
+// Looks at the display again and again until `seen` holds, for at most
+// `seconds`; each look takes a screenshot, which paces the loop.
 bool WaitFor(const std::function<bool()>& seen, double seconds = 15) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
     if (seen()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
 }
@@ -88,20 +88,24 @@ class EndToEndTest : public ::testing::Test {
     ASSERT_EQ(posix_spawn(&pid_, TICTACTOE_GAME_BINARY, nullptr, nullptr, argv, environ), 0);
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    if (!exit_.valid()) exit_ = std::async(std::launch::async, [pid = pid_] { return Reap(pid); });
+    exit_.wait();
   }
   // Waits for the program to end by itself; its exit status, or -1.
   int WaitForExit(double seconds = 10) {
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
-    if (!ended) return -1;
+    exit_ = std::async(std::launch::async, [pid = pid_] { return Reap(pid); });
+    if (exit_.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) return -1;
     pid_ = 0;
+    return exit_.get();
+  }
+  static int Reap(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   pid_t pid_ = 0;
+  std::future<int> exit_;
 };
 
 // On a 1024 x 768 display the crosses board's cell 1 is centred near
