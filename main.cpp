@@ -1,5 +1,7 @@
 // Starts the game: the SDL backend, the App, the five screens; then the WAIT
 // screen is shown and the event loop runs until the player leaves.
+#include <cstdio>
+
 #include "media/pictures.h"
 #include "platform/app.h"
 #include "platform/sdl_backend.h"
@@ -7,7 +9,10 @@
 
 int main() {
   ui::SdlBackend backend;
-  if (!backend.Ok()) return 1;
+  if (!backend.Ok()) {
+    std::fprintf(stderr, "tictactoe: cannot open the game's window (is a graphical desktop running?)\n");
+    return 1;
+  }
   if (auto icon = media::LoadPicture("Form111", "icon")) backend.SetWindowIcon(icon->Pixels());
   ui::App app(backend);
   screens::Forms forms(app);

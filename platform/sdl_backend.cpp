@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "platform/app.h"
@@ -141,6 +142,10 @@ void SdlBackend::Impl::OpenWindow() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
   videoUp = true;
+  // Without a desktop SDL falls back to drawing nowhere; the game would then
+  // run unseen. Only an explicit SDL_VIDEODRIVER may ask for that.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) return;
 
   // A borderless window the desktop's size shows its first frame far sooner
   // than SDL's full-screen modes.
