@@ -370,7 +370,10 @@ const Bitmap& App::Render() {
 }
 
 void App::PresentIfDirty() {
-  if (dirty_) backend_.Present(Render());
+  if (!dirty_) return;
+  const Bitmap& frame = Render();
+  const PixelRect whole{0, 0, frame.width, frame.height};
+  backend_.Present(frame, std::span<const PixelRect>(&whole, 1));
 }
 
 void App::Run() {

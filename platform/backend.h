@@ -35,8 +35,9 @@ class Backend {
   // Sleeps until input arrives or the clock reaches `deadlineMs`
   // (-1: no deadline), handing any input to app.Post().
   virtual void WaitInput(App& app, std::int64_t deadlineMs) = 0;
-  // Shows a finished frame of DisplayWidthPixels x DisplayHeightPixels.
-  virtual void Present(const Bitmap& frame) = 0;
+  // Shows a finished frame of DisplayWidthPixels x DisplayHeightPixels;
+  // only the `changed` rectangles differ from the frame shown before.
+  virtual void Present(const Bitmap& frame, std::span<const PixelRect> changed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Starts playing a whole RIFF WAVE image without waiting, cutting any clip
   // still playing. A clip that cannot be played gives silence. The bytes are

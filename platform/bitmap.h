@@ -9,6 +9,14 @@
 
 namespace ui {
 
+// A rectangle of pixels: top-left corner and size.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
 struct Bitmap {
   int width = 0;
   int height = 0;

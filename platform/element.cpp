@@ -13,10 +13,6 @@ namespace ui {
 namespace {
 
 // Pixel rectangle of an element whose container's client area starts at (ox, oy).
-struct PixelRect {
-  int x, y, w, h;
-};
-
 PixelRect RectOf(const Element& e, int ox, int oy) {
   const int x0 = TwipsToPixels(e.Left), y0 = TwipsToPixels(e.Top);
   const int x1 = TwipsToPixels(e.Left + e.Width), y1 = TwipsToPixels(e.Top + e.Height);

@@ -10,7 +10,7 @@ HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(wid
 
 App& HeadlessBackend::app() const { return *app_; }
 
-void HeadlessBackend::Present(const Bitmap&) { ++presents_; }
+void HeadlessBackend::Present(const Bitmap&, std::span<const PixelRect>) { ++presents_; }
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
   std::vector<std::uint8_t> decoded;

@@ -25,7 +25,7 @@ class HeadlessBackend : public Backend {
   std::int64_t NowMs() override { return now_; }
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
-  void Present(const Bitmap& frame) override;
+  void Present(const Bitmap& frame, std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void PlayWave(std::span<const std::uint8_t> wave) override;
 

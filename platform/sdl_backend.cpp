@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/wave.h"
 
@@ -42,8 +44,6 @@ int HeldButtons(Uint32 state) {
   return bits;
 }
 
-// The pointer stands in the middle of its pixel.
-float PixelToTwips(int pixel) { return (static_cast<float>(pixel) + 0.5f) * App::kTwipsPerPixel; }
 
 // Keys by their place on the keyboard. The keypad digits are matched by place
 // so that they play the board whether Num Lock is on or off.
@@ -125,8 +125,15 @@ int VirtualKey(const SDL_Keysym& key) {
 struct SdlBackend::Impl {
   bool videoUp = false;
   SDL_Window* window = nullptr;
-  int width = 0;
+  int scale = 1;   // screen pixels per layout pixel, each way
+  int width = 0;   // the layout's pixels
   int height = 0;
+  std::vector<std::uint32_t> row;  // one scaled row, reused
+
+  // The pointer stands in the middle of the layout pixel under it.
+  float PointerX(int screenX) const { return PixelCentreToTwips(std::clamp(screenX / scale, 0, width - 1)); }
+  float PointerY(int screenY) const { return PixelCentreToTwips(std::clamp(screenY / scale, 0, height - 1)); }
+  void Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r);
 
   SDL_AudioDeviceID audio = 0;
   AudioFormat audioFormat;
@@ -158,8 +165,9 @@ void SdlBackend::Impl::OpenWindow() {
     window = nullptr;
     return;
   }
-  width = mode.w;
-  height = mode.h;
+  scale = WholeScaleFor(mode.w, mode.h);
+  width = mode.w / scale;
+  height = mode.h / scale;
   SDL_StopTextInput();
   SDL_RaiseWindow(window);
 }
@@ -193,16 +201,16 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       return;
     case SDL_MOUSEMOTION:
       input.kind = InputEvent::Kind::MouseMove;
-      input.x = PixelToTwips(event.motion.x);
-      input.y = PixelToTwips(event.motion.y);
+      input.x = PointerX(event.motion.x);
+      input.y = PointerY(event.motion.y);
       input.button = HeldButtons(event.motion.state);
       input.shift = ShiftBits(SDL_GetModState());
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       input.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
-      input.x = PixelToTwips(event.button.x);
-      input.y = PixelToTwips(event.button.y);
+      input.x = PointerX(event.button.x);
+      input.y = PointerY(event.button.y);
       input.button = ButtonBit(event.button.button);
       input.shift = ShiftBits(SDL_GetModState());
       if (input.button == 0) return;
@@ -259,18 +267,49 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineMs) {
   PollInput(app);
 }
 
-void SdlBackend::Present(const Bitmap& frame) {
+// Copies one rectangle of the frame onto the window surface, each layout
+// pixel as a scale x scale block.
+void SdlBackend::Impl::Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r) {
+  auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * scale * surface->pitch +
+              static_cast<std::ptrdiff_t>(r.x) * scale * surface->format->BytesPerPixel;
+  const std::uint32_t* src = frame.pixels.data() + static_cast<std::ptrdiff_t>(r.y) * frame.width + r.x;
+  if (scale == 1) {
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, frame.width * 4, surface->format->format, dst,
+                      surface->pitch);
+    return;
+  }
+  row.resize(static_cast<size_t>(r.w) * scale);
+  for (int y = 0; y < r.h; ++y, src += frame.width) {
+    for (int x = 0; x < r.w; ++x) std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+    SDL_ConvertPixels(r.w * scale, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), r.w * scale * 4, surface->format->format,
+                      dst, surface->pitch);
+    const size_t bytes = static_cast<size_t>(r.w) * scale * surface->format->BytesPerPixel;
+    for (int k = 1; k < scale; ++k) std::memcpy(dst + static_cast<std::ptrdiff_t>(k) * surface->pitch, dst, bytes);
+    dst += static_cast<std::ptrdiff_t>(scale) * surface->pitch;
+  }
+}
+
+void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
   if (!impl_->window) return;
   SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
   if (!surface) return;
-  const int w = std::min(frame.width, surface->w);
-  const int h = std::min(frame.height, surface->h);
+  const int s = impl_->scale;
+  const int w = std::min(frame.width, surface->w / s);
+  const int h = std::min(frame.height, surface->h / s);
   if (w <= 0 || h <= 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4, surface->format->format,
-                    surface->pixels, surface->pitch);
+  std::vector<SDL_Rect> shown;
+  shown.reserve(changed.size());
+  for (const PixelRect& c : changed) {
+    const int x0 = std::max(c.x, 0), y0 = std::max(c.y, 0);
+    const int x1 = std::min(c.x + c.w, w), y1 = std::min(c.y + c.h, h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const PixelRect r{x0, y0, x1 - x0, y1 - y0};
+    impl_->Copy(frame, surface, r);
+    shown.push_back(SDL_Rect{r.x * s, r.y * s, r.w * s, r.h * s});
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(impl_->window);
+  if (!shown.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, shown.data(), static_cast<int>(shown.size()));
 }
 
 void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

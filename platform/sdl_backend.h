@@ -29,7 +29,7 @@ class SdlBackend : public Backend {
   std::int64_t NowMs() override;
   void PollInput(App& app) override;
   void WaitInput(App& app, std::int64_t deadlineMs) override;
-  void Present(const Bitmap& frame) override;
+  void Present(const Bitmap& frame, std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override;
   void PlayWave(std::span<const std::uint8_t> wave) override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/geometry.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -384,3 +385,13 @@ TEST_F(PlatformTest, NothingRedrawsWhenNothingVisibleChanged) {
 }
 
 }  // namespace
+
+TEST(DisplayScaleTest, LargeDisplaysGetTheLargestWholeScaleThatKeeps1024By768) {
+  const struct {
+    int w, h, scale;
+  } cases[] = {
+      {800, 600, 1},   {1024, 768, 1},  {1920, 1080, 1}, {2047, 1535, 1}, {2048, 1536, 2},
+      {2560, 1440, 1}, {2560, 1600, 2}, {3840, 2160, 2}, {4096, 2304, 3}, {7680, 4320, 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::WholeScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}

@@ -168,7 +168,8 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
   frame.FillRect(0, h / 2, w / 2, h - h / 2, 0xFF0000FF);
   frame.FillRect(w / 2, h / 2, w - w / 2, h - h / 2, 0xFFFFFF00);
   frame.At(101, 57) = 0xFF123456;
-  backend_->Present(frame);
+  const ui::PixelRect whole{0, 0, w, h};
+  backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
 
   const ScreenShot shot = GrabScreen();
   ASSERT_GT(shot.width, 0) << "could not read the screen with ImageMagick's import";
