@@ -1,9 +1,12 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,18 +138,38 @@ struct SdlBackend::Impl {
   float PointerY(int screenY) const { return PixelCentreToTwips(std::clamp(screenY / scale, 0, height - 1)); }
   void Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r);
 
-  SDL_AudioDeviceID audio = 0;
+  // Sound. The device is opened after the first frame is on screen, so the
+  // window never waits for the sound system. With no device the game runs
+  // silent; it tries again only when the machine's sound setup has changed.
+  bool cursorVisible = true;
+  bool firstFrameShown = false;
+  bool audioUp = false;          // SDL's audio subsystem is running
+  SDL_AudioDeviceID audio = 0;   // the open output device, or 0
+  int knownOutputs = 0;          // output devices SDL had listed when it was opened
+  std::string triedWith;         // the sound setup of the last failed attempt
+  bool triedOnce = false;
   AudioFormat audioFormat;
   std::vector<std::uint8_t> samples;  // the decoded clip, reused between clips
+  std::vector<std::uint8_t> pending;  // a clip asked for before the device was opened
 
   void OpenWindow();
-  void OpenAudio();
+  bool EnsureAudio();
+  void CloseAudio();
+  void Play(std::span<const std::uint8_t> wave);
   void Translate(App& app, const SDL_Event& event);
 };
 
 void SdlBackend::Impl::OpenWindow() {
   // The plain window surface: a renderer would map OpenGL for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The game keeps running, full size, behind another program (Alt+Tab),
+  // and a game that waits for a move need not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, kWindowTitle);
+  // With no session bus (a bare X server), libdbus would launch one for
+  // SDL's desktop queries and leave its daemon running after the game.
+  if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
   videoUp = true;
   // Without a desktop SDL falls back to drawing nowhere; the game would then
@@ -172,19 +195,84 @@ void SdlBackend::Impl::OpenWindow() {
   SDL_RaiseWindow(window);
 }
 
-void SdlBackend::Impl::OpenAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+namespace {
+
+// A cheap fingerprint of what a sound device could come from: the sound
+// cards the kernel has (their device nodes) and the sound servers' sockets.
+std::string SoundSetup() {
+  std::string setup;
+  struct stat st {};
+  if (stat("/dev/snd", &st) == 0) setup += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      setup += stat((std::string(runtime) + socket).c_str(), &st) == 0 ? "+" : "-";
+    }
+  }
+  if (const char* server = SDL_getenv("PULSE_SERVER")) setup += server;
+  return setup;
+}
+
+// ALSA prints a screenful of configuration errors when a machine has no
+// sound card; SDL already reports the failure to us. libasound is loaded
+// with SDL, so its error hook is found by name.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void SilenceAlsaDiagnostics() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
+}
+
+}  // namespace
+
+// Opens the default output device if none is open. A failed attempt shuts
+// SDL's audio down again (its ALSA device watcher would otherwise wake the
+// game ten times a second for nothing) and is not repeated until the sound
+// setup changes.
+bool SdlBackend::Impl::EnsureAudio() {
+  if (audio) return true;
+  if (!firstFrameShown) return false;
+  const std::string setup = SoundSetup();
+  if (triedOnce && setup == triedWith) return false;
+  triedOnce = true;
+  triedWith = setup;
+  if (!audioUp) {
+    SilenceAlsaDiagnostics();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    audioUp = true;
+  }
+  // 512 frames: a move's click starts about 12 ms after the move.
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  want.samples = 512;
   SDL_AudioSpec have{};
   audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio == 0) return;
+  if (audio == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioUp = false;
+    return false;
+  }
+  knownOutputs = SDL_GetNumAudioDevices(0);
   audioFormat.frequency = have.freq;
   audioFormat.sdlFormat = have.format;
   audioFormat.channels = have.channels;
+  return true;
+}
+
+void SdlBackend::Impl::CloseAudio() {
+  if (!audio) return;
+  SDL_CloseAudioDevice(audio);
+  audio = 0;
+  triedOnce = false;  // the next clip opens whatever is now the default
+}
+
+void SdlBackend::Impl::Play(std::span<const std::uint8_t> wave) {
+  if (!EnsureAudio()) return;
+  SDL_ClearQueuedAudio(audio);
+  if (!DecodeWave(wave, audioFormat, samples) || samples.empty()) return;
+  SDL_QueueAudio(audio, samples.data(), static_cast<Uint32>(samples.size()));
+  SDL_PauseAudioDevice(audio, 0);
 }
 
 void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
@@ -193,7 +281,26 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
     case SDL_QUIT:
       app.RequestEnd();
       return;
+    case SDL_AUDIODEVICEREMOVED:
+      // Headphones unplugged: the next clip goes to the new default device.
+      if (event.adevice.iscapture) return;
+      if (event.adevice.which == audio) CloseAudio();
+      if (audioUp) knownOutputs = SDL_GetNumAudioDevices(0);
+      return;
+    case SDL_AUDIODEVICEADDED:
+      // A device plugged in may be the new default; devices listed at start
+      // arrive here too and change nothing.
+      if (!event.adevice.iscapture && static_cast<int>(event.adevice.which) >= knownOutputs) {
+        knownOutputs = static_cast<int>(event.adevice.which) + 1;
+        CloseAudio();
+      }
+      return;
     case SDL_WINDOWEVENT:
+      // Back from another program: the cursor is again as the game wants it.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_ENTER ||
+          event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        SDL_ShowCursor(cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
           event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         app.MarkDirty();
@@ -229,13 +336,10 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
   app.Post(input);
 }
 
-SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
-  impl_->OpenWindow();
-  if (impl_->window) impl_->OpenAudio();
-}
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
 
 SdlBackend::~SdlBackend() {
-  if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
+  impl_->CloseAudio();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (impl_->videoUp) SDL_Quit();
 }
@@ -310,17 +414,26 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!shown.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, shown.data(), static_cast<int>(shown.size()));
+  if (!impl_->firstFrameShown) {
+    // The clip the first screen started while it was being drawn plays now.
+    impl_->firstFrameShown = true;
+    std::vector<std::uint8_t> clip;
+    clip.swap(impl_->pending);
+    if (!clip.empty()) impl_->Play(clip);
+  }
 }
 
-void SdlBackend::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlBackend::SetCursorVisible(bool visible) {
+  impl_->cursorVisible = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
-  if (!impl_->audio) return;
-  SDL_ClearQueuedAudio(impl_->audio);
-  if (!DecodeWave(wave, impl_->audioFormat, impl_->samples)) return;
-  if (impl_->samples.empty()) return;
-  SDL_QueueAudio(impl_->audio, impl_->samples.data(), static_cast<Uint32>(impl_->samples.size()));
-  SDL_PauseAudioDevice(impl_->audio, 0);
+  if (!impl_->firstFrameShown) {
+    impl_->pending.assign(wave.begin(), wave.end());
+    return;
+  }
+  impl_->Play(wave);
 }
 
 void SdlBackend::SetWindowIcon(const Bitmap& icon) {

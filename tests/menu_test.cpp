@@ -32,7 +32,8 @@ class MenuTest : public GameFixture {
     std::string lit;
     for (const Button& b : buttons) {
       if (b.button.Picture == b.hover.Picture) {
-        lit += (lit.empty() ? "" : "+") + std::string(b.word);
+        if (!lit.empty()) lit += '+';
+        lit += b.word;
       } else if (!(b.button.Picture == b.normal.Picture)) {
         return "?";
       }
