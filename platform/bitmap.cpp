@@ -1,10 +1,10 @@
 #include "platform/bitmap.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 
+#include "platform/image_decode.h"
 #include "platform/sdl_surface.h"
 
 namespace ui {
@@ -51,15 +51,12 @@ void Bitmap::Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int 
 }
 
 Bitmap DecodeImage(std::span<const std::uint8_t> file) {
-  Bitmap out;
-  if (file.empty()) return out;
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw) return out;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-  if (!loaded) return out;
-  out = BitmapFromSurface(loaded);
-  SDL_FreeSurface(loaded);
-  return out;
+  // Each decoder checks its own signature and gives nothing for other formats.
+  for (auto decode : {DecodeGif, DecodeBmp, DecodeIco}) {
+    Bitmap bitmap = decode(file);
+    if (!bitmap.pixels.empty()) return bitmap;
+  }
+  return {};
 }
 
 Bitmap BitmapFromSurface(SDL_Surface* surface) {

@@ -16,4 +16,3 @@ struct File {
 }  // namespace embedded
 
 std::span<const embedded::File> EmbeddedAssets();  // assets/pictures and assets/sounds
-std::span<const embedded::File> EmbeddedFonts();   // assets/fonts

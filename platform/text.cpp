@@ -1,70 +1,131 @@
 #include "platform/text.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <string>
 #include <utility>
-
-#include "platform/embedded.h"
-#include "platform/sdl_surface.h"
+#include <vector>
 
 namespace ui {
 
 namespace {
 
-// Fonts opened once per pixel size and weight, closed at exit.
-struct FontCache {
-  bool ready = TTF_Init() == 0;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts;
-  ~FontCache() {
-    for (auto& [key, font] : fonts) {
-      if (font) TTF_CloseFont(font);
-    }
-    if (ready) TTF_Quit();
+using baked::Face;
+using baked::Glyph;
+
+const Face* FaceFor(float points, bool bold) {
+  const float pixels = std::round(points * 96.0f / 72.0f);
+  auto distance = [pixels](const Face& face) { return std::fabs(static_cast<float>(face.pixels) - pixels); };
+  const Face* best = nullptr;
+  for (const Face& face : BakedFaces()) {
+    if (face.bold == bold && (!best || distance(face) < distance(*best))) best = &face;
   }
+  return best;
+}
+
+// Reads UTF-8; a malformed or cut sequence reads as one character that no
+// face has.
+std::vector<char32_t> Decode(std::string_view text) {
+  std::vector<char32_t> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    int extra = -1;
+    if (lead < 0x80) {
+      extra = 0;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+    }
+    char32_t code = extra > 0 ? lead & (0x3F >> extra) : lead;
+    int read = 0;
+    while (read < extra && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+      ++read;
+    }
+    codes.push_back(read == extra ? code : 0xFFFF);
+  }
+  return codes;
+}
+
+// The face's glyph for a character, or its missing-character box.
+const Glyph& GlyphFor(const Face& face, char32_t code) {
+  auto it = std::lower_bound(face.glyphs.begin(), face.glyphs.end(), code,
+                             [](const Glyph& g, char32_t c) { return g.code < c; });
+  return it != face.glyphs.end() && it->code == code ? *it : face.glyphs.front();
+}
+
+int Kern(const Face& face, char32_t first, char32_t second) {
+  auto it = std::lower_bound(face.kerning.begin(), face.kerning.end(), std::pair{first, second},
+                             [](const baked::Kerning& k, const std::pair<char32_t, char32_t>& p) {
+                               return std::pair{k.first, k.second} < p;
+                             });
+  return it != face.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
+}
+
+struct Placed {
+  const Glyph* glyph;
+  int pen;  // 1/64 pixel
 };
 
-TTF_Font* FontFor(float points, bool bold) {
-  static FontCache cache;
-  if (!cache.ready) return nullptr;
-  const int pixels = static_cast<int>(std::lround(points * 96.0f / 72.0f));
-  auto& font = cache.fonts[{pixels, bold}];
-  if (!font) {
-    const std::string_view file = bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf";
-    for (const auto& f : EmbeddedFonts()) {
-      if (f.path != file) continue;
-      SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
-      font = TTF_OpenFontRW(rw, 1, pixels);
-    }
+// A line of text laid out from pen 0 on the baseline at the face's ascent. The
+// line's box spans the glyph boxes, the line height and the pen's end, so a
+// trailing space counts; it may reach left of the pen or above the line.
+struct Line {
+  std::vector<Placed> glyphs;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Line Lay(const Face& face, std::string_view text) {
+  Line line;
+  line.bottom = face.height;
+  int pen = 0;
+  const Glyph* previous = nullptr;
+  for (char32_t code : Decode(text)) {
+    const Glyph& g = GlyphFor(face, code);
+    if (g.advance == 0 && g.boxWidth == 0 && g.boxRows == 0) continue;  // hidden, such as the soft hyphen
+    if (previous) pen += Kern(face, previous->code, g.code);
+    const int x = (pen >> 6) + g.boxLeft, y = face.ascent - g.boxTop;
+    line.left = std::min(line.left, x);
+    line.right = std::max(line.right, x + g.boxWidth);
+    line.top = std::min(line.top, y);
+    line.bottom = std::max(line.bottom, y + g.boxRows);
+    line.glyphs.push_back({&g, pen});
+    pen += g.advance;
+    previous = &g;
   }
-  return font;
+  line.right = std::max(line.right, pen >> 6);
+  return line;
 }
 
 }  // namespace
 
 TextSize MeasureText(std::string_view text, float points, bool bold) {
-  TTF_Font* font = FontFor(points, bold);
-  if (!font) return {};
-  int w = 0, h = 0;
-  const std::string s(text);
-  if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return {};
-  return {w, h};
+  const Face* face = FaceFor(points, bold);
+  if (!face) return {};
+  const Line line = Lay(*face, text);
+  return {line.right - line.left, line.bottom - line.top};
 }
 
 Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb) {
-  Bitmap out;
-  TTF_Font* font = FontFor(points, bold);
-  if (!font || text.empty()) return out;
-  const SDL_Color colour{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
-                         255};
-  const std::string s(text);
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, s.c_str(), colour);
-  if (!rendered) return out;
-  out = BitmapFromSurface(rendered);
-  SDL_FreeSurface(rendered);
+  const Face* face = FaceFor(points, bold);
+  if (!face) return {};
+  const Line line = Lay(*face, text);
+  if (line.right == line.left) return {};
+  // Transparent in the text's colour; each glyph's coverage becomes alpha.
+  // Where glyphs overlap their coverages combine bit by bit, as SDL_ttf does.
+  Bitmap out(line.right - line.left, line.bottom - line.top, argb & 0x00FFFFFFu);
+  for (const Placed& p : line.glyphs) {
+    const Glyph& g = *p.glyph;
+    const int x0 = (p.pen >> 6) + g.inkLeft - line.left, y0 = face->ascent - g.inkTop - line.top;
+    const std::uint8_t* mask = face->masks.data() + g.mask;
+    for (int y = std::max(0, -y0); y < g.inkRows && y0 + y < out.height; ++y) {
+      for (int x = std::max(0, -x0); x < g.inkWidth && x0 + x < out.width; ++x) {
+        out.At(x0 + x, y0 + y) |= std::uint32_t{mask[y * g.inkWidth + x]} << 24;
+      }
+    }
+  }
   return out;
 }
 

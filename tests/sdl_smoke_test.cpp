@@ -370,14 +370,13 @@ TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
   // Overrides SDL_AUDIODRIVER too; SDL_Quit clears it again.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
-  const SDL_AudioDeviceID device = OpenAudioDevice();
-  ASSERT_NE(device, 0u) << "the backend opened no audio device";
-
   const auto longClip = SilentWave(11025 * 3);
   std::vector<std::uint8_t> decoded;
   ASSERT_TRUE(ui::DecodeWave(longClip, ui::AudioFormat{}, decoded));
 
-  backend_->PlayWave(longClip);
+  backend_->PlayWave(longClip);  // the first clip opens the device
+  const SDL_AudioDeviceID device = OpenAudioDevice();
+  ASSERT_NE(device, 0u) << "the backend opened no audio device";
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
   const Uint32 queued = SDL_GetQueuedAudioSize(device);
   EXPECT_GT(queued, decoded.size() / 2) << "a 3 s clip should still be waiting to play";
@@ -402,3 +401,53 @@ TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
 }
 
 }  // namespace
+
+TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  backend_ = std::make_unique<ui::SdlBackend>();
+  ASSERT_TRUE(backend_->Ok());
+  app_ = std::make_unique<ui::App>(*backend_);
+  backend_->PlayWave(SilentWave(11025 * 3));
+  EXPECT_EQ(OpenAudioDevice(), 0u) << "the window should not wait for the sound system";
+  const ui::Bitmap frame(backend_->DisplayWidthPixels(), backend_->DisplayHeightPixels(), 0xFF000000u);
+  const ui::PixelRect whole{0, 0, frame.width, frame.height};
+  backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
+  const SDL_AudioDeviceID device = OpenAudioDevice();
+  ASSERT_NE(device, 0u);
+  EXPECT_GT(SDL_GetQueuedAudioSize(device), 0u);
+}
+
+TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  backend_->PlayWave(SilentWave(1000));
+  const SDL_AudioDeviceID first = OpenAudioDevice();
+  ASSERT_NE(first, 0u);
+
+  // Headphones unplugged: the device is let go, and the next clip opens the
+  // new default one.
+  SDL_Event removed{};
+  removed.type = SDL_AUDIODEVICEREMOVED;
+  removed.adevice.which = first;
+  SDL_PushEvent(&removed);
+  backend_->PollInput(*app_);
+  EXPECT_EQ(OpenAudioDevice(), 0u);
+  backend_->PlayWave(SilentWave(1000));
+  const SDL_AudioDeviceID second = OpenAudioDevice();
+  ASSERT_NE(second, 0u);
+
+  // A device listed from the start changes nothing; a new one is taken up
+  // by the next clip.
+  SDL_Event added{};
+  added.type = SDL_AUDIODEVICEADDED;
+  added.adevice.which = 0;
+  SDL_PushEvent(&added);
+  backend_->PollInput(*app_);
+  EXPECT_EQ(OpenAudioDevice(), second);
+  added.adevice.which = 7;
+  SDL_PushEvent(&added);
+  backend_->PollInput(*app_);
+  EXPECT_EQ(OpenAudioDevice(), 0u);
+  backend_->PlayWave(SilentWave(1000));
+  EXPECT_NE(OpenAudioDevice(), 0u);
+}
