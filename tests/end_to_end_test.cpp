@@ -1,135 +1,107 @@
-// The real program in a real window: started under the test's X display,
-// driven with xdotool, looked at through screenshots of the display.
-// Skipped when there is no display or no xdotool.
+// The real program in a real window on a private X server, on desktops of
+// 1024 x 768 (the layout's own size) and 1920 x 1080 (a wider layout), and
+// of 2560 x 1600 (every layout pixel doubled): start-up through the WAIT
+// screen, games played with the mouse and from the keypad, the help, about
+// and exit screens, and the program ending on YES with exit status 0.
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <future>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "e2e_fixture.h"
+#include "platform/keys.h"
 
 namespace {
 
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
+namespace keys = ui::keys;
 
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+// The cheering mascot and the flashing YOU WIN banner, in any of their frames.
+std::vector<e2e::Look> Celebration(screens::Form111Elements& e) {
+  return {{&e.Image15, {e.rboy1(1).Picture, e.rboy2(2).Picture}},
+          {&e.rboy(0), {e.Image3.Picture, e.Image16.Picture}, 170, 0}};
 }
 
-// The whole display as RGB bytes, through ImageMagick's import.
-bool Screenshot(int& width, int& height, std::vector<unsigned char>& rgb) {
-  FILE* p = popen("import -silent -window root -depth 8 ppm:- 2>/dev/null", "r");
-  if (!p) return false;
-  int maxval = 0;
-  const bool header = std::fscanf(p, "P6 %d %d %d", &width, &height, &maxval) == 3;
-  std::fgetc(p);
-  rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-  const size_t got = header ? std::fread(rgb.data(), 1, rgb.size(), p) : 0;
-  pclose(p);
-  return header && got == rgb.size();
+// The keypad's digits lie like the cells: 7 8 9 on top for cells 1 2 3.
+constexpr int kKeypadDigitOfCell[] = {0, 7, 8, 9, 4, 5, 6, 1, 2, 3};
+
+// One player against the computer at its first strength, Easy: crosses take
+// 1, 9 and 7 while the computer answers 5, 3 and 4; then 8 completes the
+// bottom row.
+TEST_P(EndToEndTest, OnePlayerGameWonByCrosses) {
+  ASSERT_NO_FATAL_FAILURE(Launch(GetParam().width, GetParam().height));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  for (int cell : {1, 9, 7}) {
+    ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(cell)));
+    model_->backend.Advance(500);  // the computer's answer
+    ASSERT_TRUE(ShowsFrontScreen()) << "after the cross in cell " << cell << " and the computer's answer";
+  }
+  ASSERT_FALSE(Main().ImgAnnTool(5).Visible || Main().ImgAnnTool(3).Visible || Main().ImgAnnTool(4).Visible)
+      << "the computer did not answer 5, 3 and 4";
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(8)));
+  ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
+  EXPECT_TRUE(ShowsFrontScreen(Celebration(Main()))) << "YOU WIN with the mascot above the crosses board";
 }
 
-// Average colour of the square of side 2r+1 around (x, y).
-Rgb AverageAt(int x, int y, int r = 6) {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  Rgb sum;
-  if (!Screenshot(w, h, rgb)) return sum;
-  int n = 0;
-  for (int yy = y - r; yy <= y + r; ++yy) {
-    for (int xx = x - r; xx <= x + r; ++xx) {
-      if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-      const unsigned char* px = &rgb[(static_cast<size_t>(yy) * w + xx) * 3];
-      sum.r += px[0];
-      sum.g += px[1];
-      sum.b += px[2];
-      ++n;
+// Two players taking turns on the keypad, each of its nine digits once;
+// the crosses' last key completes the middle column.
+TEST_P(EndToEndTest, TwoPlayerGameFromTheKeypad) {
+  ASSERT_NO_FATAL_FAILURE(Launch(GetParam().width, GetParam().height));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));
+  ASSERT_TRUE(ShowsFrontScreen()) << "two-player mode";
+  for (int cell : {5, 1, 3, 7, 4, 6, 2, 9, 8}) {
+    const int digit = kKeypadDigitOfCell[cell];
+    ASSERT_NO_FATAL_FAILURE(Key("KP_" + std::to_string(digit), keys::kNumpad0 + digit));
+    ASSERT_FALSE(Main().ImgAnnTool(cell).Visible) << "cell " << cell << " was not played";
+    if (cell != 8) {
+      ASSERT_TRUE(ShowsFrontScreen()) << "after the key of cell " << cell;
     }
   }
-  if (n) sum = {sum.r / n, sum.g / n, sum.b / n};
-  return sum;
+  ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
+  EXPECT_TRUE(ShowsFrontScreen(Celebration(Main()))) << "YOU WIN with the mascot above the crosses board";
 }
 
-// Looks at the display again and again until `seen` holds, for at most
-// `seconds`; each look takes a screenshot, which paces the loop.
-bool WaitFor(const std::function<bool()>& seen, double seconds = 15) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (seen()) return true;
-  }
-  return false;
+// Help by F1 and by the title, the about screen and its return, then the
+// exit screen, where Enter on YES ends the program.
+TEST_P(EndToEndTest, HelpAboutAndExit) {
+  ASSERT_NO_FATAL_FAILURE(Launch(GetParam().width, GetParam().height));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+
+  ASSERT_NO_FATAL_FAILURE(Key("F1", keys::kF1));
+  ASSERT_TRUE(ShowsFrontScreen({}, kPatience, /*blackElsewhere=*/true)) << "help after F1";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after Esc on the help screen";
+
+  ASSERT_NO_FATAL_FAILURE(Click(Main().Image5));
+  ASSERT_TRUE(ShowsFrontScreen({}, kPatience, /*blackElsewhere=*/true)) << "help after a click on the title";
+  ASSERT_NO_FATAL_FAILURE(ClickAt(2, 2));  // on the black around the help picture
+  ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after a click on the help screen";
+
+  ASSERT_NO_FATAL_FAILURE(Key("F8", keys::kF8));
+  ASSERT_TRUE(ShowsFrontScreen()) << "the about screen";
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the main screen 2.5 s after the about screen";
+
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  auto& exit = model_->forms.form3.E();
+  ASSERT_TRUE(ShowsFrontScreen({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}}))
+      << "the exit screen, YES chosen and flashing";
+  ASSERT_TRUE(display_->Xdo("key Return"));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
 }
 
-void Xdo(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
+INSTANTIATE_TEST_SUITE_P(, EndToEndTest, ::testing::Values(Desktop{1024, 768}, Desktop{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
-class EndToEndTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    if (!Screenshot(w, h, rgb) || w != 1024 || h != 768) GTEST_SKIP() << "needs a 1024x768 display";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char* argv[] = {const_cast<char*>(TICTACTOE_GAME_BINARY), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, TICTACTOE_GAME_BINARY, nullptr, nullptr, argv, environ), 0);
-  }
-  void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGKILL);
-    if (!exit_.valid()) exit_ = std::async(std::launch::async, [pid = pid_] { return Reap(pid); });
-    exit_.wait();
-  }
-  // Waits for the program to end by itself; its exit status, or -1.
-  int WaitForExit(double seconds = 10) {
-    exit_ = std::async(std::launch::async, [pid = pid_] { return Reap(pid); });
-    if (exit_.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) return -1;
-    pid_ = 0;
-    return exit_.get();
-  }
-  static int Reap(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  pid_t pid_ = 0;
-  std::future<int> exit_;
-};
-
-// On a 1024 x 768 display the crosses board's cell 1 is centred near
-// (602, 376) and the REALLY? question near (512, 350).
-TEST_F(EndToEndTest, PlayAMoveThenLeaveThroughTheExitScreen) {
-  ASSERT_TRUE(WaitFor([] {
-    const Rgb c = AverageAt(602, 376);
-    return c.b > 120 && c.b > c.r + 40;  // the blue cell button of a fresh board
-  })) << "the main screen did not appear";
-
-  Xdo("mousemove 602 376 click 1");
-  ASSERT_TRUE(WaitFor([] {
-    const Rgb c = AverageAt(602, 376);
-    return c.r > 80 && c.r > c.b + 40;  // the cross on its red tile
-  })) << "the cross was not placed";
-
-  Xdo("key Escape");
-  ASSERT_TRUE(WaitFor([] {
-    const Rgb c = AverageAt(602, 376);
-    return c.r < 20 && c.g < 20 && c.b < 20;  // the board is gone: the exit screen is in front
-  })) << "the exit screen did not appear";
-
-  Xdo("key Return");  // YES is chosen when the screen opens
-  EXPECT_EQ(WaitForExit(), 0);
+// 2560 x 1600 leaves room for the layout twice over across and down: it is
+// laid out for 1280 x 800, and every layout pixel is a 2 x 2 block.
+TEST_F(EndToEndTest, DoubledLayoutOn2560x1600) {
+  ASSERT_NO_FATAL_FAILURE(Launch(2560, 1600, 2));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5";
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "e2e_fixture.h"
+
+#include "platform/geometry.h"
+
+void EndToEndTest::SetUp() {
+  if (!e2e::HaveTool("Xvfb") || !e2e::HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+}
+
+void EndToEndTest::Launch(int width, int height, int scale, const std::vector<std::string>& command) {
+  scale_ = scale;
+  model_ = std::make_unique<e2e::Model>(width / scale, height / scale);
+  display_ = std::make_unique<e2e::VirtualDisplay>(width, height);
+  ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
+  // The pointer waits in a corner, over nothing that reacts to it.
+  ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
+  game_ = std::make_unique<e2e::Program>(
+      command, std::vector<std::string>{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(game_->Started()) << "could not start " << command.front();
+}
+
+::testing::AssertionResult EndToEndTest::Eventually(const std::vector<e2e::Look>& looks, double seconds,
+                                                    bool blackElsewhere) {
+  ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot taken";
+  e2e::WaitUntil(
+      [&] {
+        if (!game_->Running()) {
+          last = ::testing::AssertionFailure() << "the game has ended";
+          return true;
+        }
+        const e2e::Screenshot shot = display_->Take();
+        last = e2e::Shows(shot, scale_, looks);
+        if (last && blackElsewhere) last = e2e::BlackOutside(shot, scale_, looks);
+        return static_cast<bool>(last);
+      },
+      seconds);
+  return last;
+}
+
+void EndToEndTest::ExpectStartUp(double seconds) {
+  model_->forms.Start();
+  ASSERT_TRUE(ShowsFrontScreen({}, seconds, /*blackElsewhere=*/true)) << "the WAIT screen";
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen({}, seconds)) << "the main screen after the WAIT screen";
+}
+
+void EndToEndTest::Click(const ui::Element& element) {
+  ClickAt(ui::TwipsToPixels(element.ScreenLeft() + element.Width / 2),
+          ui::TwipsToPixels(element.ScreenTop() + element.Height / 2));
+}
+
+void EndToEndTest::ClickAt(int x, int y) {
+  ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(x * scale_ + scale_ / 2) + " " +
+                            std::to_string(y * scale_ + scale_ / 2) + " click 1"));
+  // xdotool moves the pointer there first, and the game sees that move.
+  const float xTwips = ui::PixelCentreToTwips(x), yTwips = ui::PixelCentreToTwips(y);
+  model_->backend.MouseMove(xTwips, yTwips);
+  model_->backend.Click(xTwips, yTwips);
+}
+
+void EndToEndTest::Key(const std::string& name, int code) {
+  ASSERT_TRUE(display_->Xdo("key " + name));
+  model_->backend.KeyPress(code);
+}
