@@ -113,9 +113,20 @@ class SdlSmoke : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display (DISPLAY is not set)";
   }
 
+  // SDL's X11 driver now and then refuses to start again in a process that
+  // has already started and stopped it (the game starts it once); so a few
+  // tries.
+  void OpenBackend() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      backend_ = std::make_unique<ui::SdlBackend>();
+      if (backend_->Ok()) return;
+      backend_.reset();
+    }
+    FAIL() << "no window: " << SDL_GetError();
+  }
+
   void Open() {
-    backend_ = std::make_unique<ui::SdlBackend>();
-    ASSERT_TRUE(backend_->Ok()) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenBackend());
     app_ = std::make_unique<ui::App>(*backend_);
     probe_ = std::make_unique<ProbeScreen>(*app_, "Probe");
     probe_->Show();
@@ -404,8 +415,7 @@ TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
 
 TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  backend_ = std::make_unique<ui::SdlBackend>();
-  ASSERT_TRUE(backend_->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenBackend());
   app_ = std::make_unique<ui::App>(*backend_);
   backend_->PlayWave(SilentWave(11025 * 3));
   EXPECT_EQ(OpenAudioDevice(), 0u) << "the window should not wait for the sound system";
