@@ -7,14 +7,25 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::Launch(int width, int height, int scale, const std::vector<std::string>& command) {
+  Start(width, height, scale, command, {}, "");
+}
+
+void EndToEndTest::LaunchWith(const std::vector<std::string>& environment, const std::string& output, int width,
+                              int height) {
+  Start(width, height, 1, {TICTACTOE_GAME_BINARY}, environment, output);
+}
+
+void EndToEndTest::Start(int width, int height, int scale, const std::vector<std::string>& command,
+                         const std::vector<std::string>& environment, const std::string& output) {
   scale_ = scale;
   model_ = std::make_unique<e2e::Model>(width / scale, height / scale);
   display_ = std::make_unique<e2e::VirtualDisplay>(width, height);
   ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
   // The pointer waits in a corner, over nothing that reacts to it.
   ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
-  game_ = std::make_unique<e2e::Program>(
-      command, std::vector<std::string>{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"});
+  std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"};
+  env.insert(env.end(), environment.begin(), environment.end());
+  game_ = std::make_unique<e2e::Program>(command, env, output);
   ASSERT_TRUE(game_->Started()) << "could not start " << command.front();
 }
 

@@ -33,6 +33,10 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   // each layout pixel shown as a scale x scale block; the model lays the
   // screens out for width / scale x height / scale. `command` runs the game.
   void Launch(int width, int height, int scale = 1, const std::vector<std::string>& command = {TICTACTOE_GAME_BINARY});
+  // The same with changes to the game's environment ("NAME=value") and its
+  // output (stdout and stderr) kept in a file.
+  void LaunchWith(const std::vector<std::string>& environment, const std::string& output, int width = 1024,
+                  int height = 768);
 
   // Waits for a screenshot that shows the looks; with `blackElsewhere`,
   // and nothing else.
@@ -57,6 +61,12 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   void Key(const std::string& name, int code);
 
   screens::Form111Elements& Main() { return model_->Main(); }
+
+ private:
+  void Start(int width, int height, int scale, const std::vector<std::string>& command,
+             const std::vector<std::string>& environment, const std::string& output);
+
+ protected:
 
   std::unique_ptr<e2e::VirtualDisplay> display_;
   std::unique_ptr<e2e::Program> game_;

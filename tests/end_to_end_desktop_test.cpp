@@ -1,0 +1,73 @@
+// The game as a guest on the desktop: with no sound device it plays on in
+// silence without a word on the terminal, and a game killed while it hides
+// the pointer leaves the pointer visible.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e_fixture.h"
+#include "platform/keys.h"
+
+// Last: Xlib's macros (None, Bool) would break the test framework's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+namespace keys = ui::keys;
+
+// Whether the X server shows a pointer with at least one visible pixel.
+class PointerWatch {
+ public:
+  explicit PointerWatch(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~PointerWatch() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool Ok() const { return x_ != nullptr; }
+  bool Visible() const {
+    XFixesCursorImage* image = XFixesGetCursorImage(x_);
+    if (!image) return false;
+    bool visible = false;
+    for (int i = 0; i < image->width * image->height && !visible; ++i) visible = (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    return visible;
+  }
+
+ private:
+  Display* x_;
+};
+
+TEST_F(EndToEndTest, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysNothing) {
+  const std::string output = ::testing::TempDir() + "tictactoe-without-sound.txt";
+  // An empty SDL_AUDIODRIVER lets SDL look for sound as it does on any
+  // desktop; this machine has no sound card.
+  ASSERT_NO_FATAL_FAILURE(LaunchWith({"SDL_AUDIODRIVER="}, output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+
+  std::ifstream in(output);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "") << "the game wrote to the terminal";
+}
+
+TEST_F(EndToEndTest, AKilledGameLeavesThePointerVisible) {
+  ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
+  PointerWatch pointer(display_->Name());
+  ASSERT_TRUE(pointer.Ok());
+  // The WAIT screen hides the pointer.
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !pointer.Visible(); }, kPatience)) << "the WAIT screen hides the pointer";
+  kill(game_->Pid(), SIGKILL);
+  game_->WaitForExit(kPatience);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience));
+}
+
+}  // namespace
