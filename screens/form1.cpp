@@ -31,7 +31,8 @@ void Form1::Design(Form1Elements& e) {
     holders[i]->Height = 540;
     holders[i]->BorderStyle = 1;
     holders[i]->Visible = false;
-    holders[i]->Picture = media::LoadPicture("Form1", names[i]);
+    if (!marks_[i]) marks_[i] = media::LoadPicture("Form1", names[i]);
+    holders[i]->Picture = marks_[i];
   }
 
   e.Timer1.Interval = 1000;
@@ -52,8 +53,10 @@ void Form1::Form_Load() {
 // main screen in front, which is then closed); the cursor is hidden once, so
 // that it comes back when the WAIT screen goes.
 void Form1::Form_Activate() {
+  const auto serial = LoadSerial();
   E().Timer2.Enabled = true;
   forms_.kong5.PlaySoundResource(73);
+  if (!IsLoaded() || LoadSerial() != serial) return;  // handed over and closed during the clip
   if (!cursorHidden_) forms_.app.ShowCursor(false);
   cursorHidden_ = true;
 }

@@ -3,6 +3,8 @@
 // closes the main screen behind it and opens it afresh. It also stores the
 // shared mark pictures and the YOU LOSE frames that the main screen copies.
 
+#include <array>
+
 #include "platform/element.h"
 #include "platform/screen.h"
 
@@ -47,6 +49,9 @@ class Form1 : public ui::Form<Form1Elements> {
  private:
   Forms& forms_;
   bool cursorHidden_ = false;  // by this load's first Activate
+  // The mark pictures, made once: the board compares marks by identity and
+  // can hold marks given out by an earlier load of this screen.
+  std::array<ui::PictureRef, 7> marks_;
 };
 
 }  // namespace screens

@@ -170,6 +170,7 @@ class Form111 : public ui::Form<Form111Elements> {
   void PlaySoundResource(std::int16_t id);
 
   Forms& forms_;
+  int movesInProgress_ = 0;  // PlaceCross or PlaceNought running, perhaps inside a yield
 };
 
 }  // namespace screens

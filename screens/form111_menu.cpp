@@ -35,7 +35,9 @@ void Form111::Image6_MouseDown() { E().Timer2.Enabled = false; }
 // The WAIT screen closes this screen and reopens it with a fresh board.
 void Form111::Image6_Click() {
   forms_.form1.Show();
-  forms_.form1.E().Timer1.Enabled = true;
+  // The WAIT screen's clip yields; if its hand-over ran meanwhile, it has
+  // closed again, and touching its timer would load it hidden for good.
+  if (forms_.form1.IsShown()) forms_.form1.E().Timer1.Enabled = true;
 }
 
 // The press already arms the about screen's return timer (loading that

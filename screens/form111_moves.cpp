@@ -11,6 +11,12 @@ namespace {
 // taken cell does nothing, so a mark can never be overwritten.
 bool IsFree(Form111Elements& e, int N) { return e.ImgAnnTool(N).Visible && e.ImgAnnTool(N + 9).Visible; }
 
+struct MoveInProgress {
+  explicit MoveInProgress(int& count) : count_(count) { ++count_; }
+  ~MoveInProgress() { --count_; }
+  int& count_;
+};
+
 }  // namespace
 
 // A click or key that comes while a move's sounds start waits until the move,
@@ -18,6 +24,7 @@ bool IsFree(Form111Elements& e, int N) { return e.ImgAnnTool(N).Visible && e.Img
 // and the test of the line it completes.
 void Form111::PlaceCross(int N) {
   const ui::InputHold hold(forms_.app);
+  const MoveInProgress moving(movesInProgress_);
   auto& e = E();
   if (!IsFree(e, N)) return;
   SelectorLock = 4;
@@ -42,6 +49,7 @@ void Form111::PlaceCross(int N) {
 
 void Form111::PlaceNought(int N) {
   const ui::InputHold hold(forms_.app);
+  const MoveInProgress moving(movesInProgress_);
   auto& e = E();
   if (!IsFree(e, N)) return;
   if (TurnState == 0 || TurnState == 2) {

@@ -29,6 +29,9 @@ void ShowTwoPlayerDisplay(Form111Elements& e) {
 // off before the move: a cross accepted while the nought's sound plays
 // switches it on again and so still gets its own reply.
 void Form111::Timer5_Timer() {
+  // Not while a move is being made: the nought would come between that move
+  // and the test of the line it completes. The timer ticks again later.
+  if (movesInProgress_ > 0) return;
   auto& e = E();
   e.Timer5.Enabled = false;
   const ui::PictureRef cross = forms_.form1.E().DemoCross();

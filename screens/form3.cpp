@@ -55,13 +55,15 @@ void Form3::Form_Load() {
 }
 
 void Form3::Form_Activate() {
-  PlaySoundResource(75);
-  forms_.app.ShowCursor(false);
+  if (!PlaySoundResource(75)) return;
+  if (!cursorHidden_) forms_.app.ShowCursor(false);
+  cursorHidden_ = true;
 }
 
 void Form3::Form_Unload() {
   PlaySoundResource(75);
-  forms_.app.ShowCursor(true);
+  if (cursorHidden_) forms_.app.ShowCursor(true);
+  cursorHidden_ = false;
 }
 
 void Form3::Form_KeyDown(int KeyCode, int) {

@@ -51,6 +51,7 @@ class Form3 : public ui::Form<Form3Elements> {
   bool PlaySoundResource(std::int16_t id);
 
   Forms& forms_;
+  bool cursorHidden_ = false;  // by this load's first Activate
 };
 
 }  // namespace screens
