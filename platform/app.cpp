@@ -5,6 +5,7 @@
 #include "platform/element.h"
 #include "platform/geometry.h"
 #include "platform/text.h"
+#include "platform/trace.h"
 
 namespace ui {
 
@@ -54,6 +55,7 @@ App::~App() = default;
 
 float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidthPixels()) * kTwipsPerPixel; }
 float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayHeightPixels()) * kTwipsPerPixel; }
+PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayWidthPixels(), backend_.DisplayHeightPixels()}; }
 std::int64_t App::Now() const { return backend_.NowMs(); }
 
 int App::ShowCursor(bool show) {
@@ -120,6 +122,7 @@ bool App::FireDueTimer() {
     if (!due || t->deadline < due->deadline || (t->deadline == due->deadline && t->order < due->order)) due = t;
   }
   if (!due) return false;
+  trace::TimerTick(*due, due->deadline);
   // The next tick is counted from this one; a late tick is not repeated.
   due->deadline += due->Interval;
   if (due->deadline <= now) due->deadline = now + due->Interval;
@@ -163,10 +166,11 @@ void App::ScreenLoaded(Screen& screen) {
 
 // --- screens ---------------------------------------------------------------
 
+// The redraw of a screen that comes to the front: the whole display.
 void App::ClearPaintOf(Screen& screen) {
   screen.ClearPaint();
   if (screen.Elements()) ClearBoxes(*screen.Elements());
-  dirty_ = true;
+  MarkDirty();
 }
 
 void App::ScreenShown(Screen& screen) {
@@ -187,6 +191,8 @@ void App::Activate(Screen* screen) {
   active_ = screen;
   if (old && old->IsLoaded()) old->Form_Deactivate();
   if (screen && active_ == screen && screen->IsLoaded()) screen->Form_Activate();
+  // Whatever happened to the pointer meanwhile, it is again as the counter says.
+  backend_.SetCursorVisible(cursorCounter_ >= 0);
 }
 
 void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
@@ -195,8 +201,10 @@ void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](Timer* t) { return !t->OwnerScreen(); }),
                 timers_.end());
   graveyard_.push_back(std::move(elements));
+  if (FrontScreen() == &screen) MarkDirty();
   screen.shown_ = false;
   screen.paint_ = Bitmap();
+  screen.paintBounds_ = PixelRect();
   zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), &screen), zorder_.end());
   if (capture_.screen == &screen) capture_ = Capture{};
   if (hoverScreen_ == &screen) {
@@ -204,7 +212,6 @@ void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
     hoverScreen_ = nullptr;
     HideTooltip();
   }
-  dirty_ = true;
   if (active_ == &screen) {
     active_ = nullptr;  // a screen closed while active gets no Deactivate
     if (Screen* next = FrontScreen()) {
@@ -214,18 +221,11 @@ void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
   }
 }
 
-void App::ElementChanged(const Element& element) {
-  if (dirty_ || element.OwnerScreen() != FrontScreen()) return;
-  if (element.VisibleInTree()) dirty_ = true;
+void App::ElementHidden(const Element& element) {
+  if (&element == hover_ && element.OwnerScreen() == FrontScreen()) HideTooltip();
 }
 
-void App::ElementVisibilityChanged(const Element& element) {
-  if (element.OwnerScreen() != FrontScreen()) return;
-  if (!element.Parent() || !element.Parent()->ParentElement() || element.Parent()->ParentElement()->VisibleInTree()) {
-    dirty_ = true;
-  }
-  if (&element == hover_ && !element.Visible) HideTooltip();
-}
+void App::Damage(const PixelRect& rect) { damage_.Add(Intersect(rect, DisplayRect())); }
 
 // --- input -----------------------------------------------------------------
 
@@ -317,7 +317,8 @@ void App::HideTooltip() {
   tooltipHideDue_ = -1;
   if (!tooltipText_.empty()) {
     tooltipText_.clear();
-    dirty_ = true;
+    tooltip_ = Bitmap();
+    Damage(tooltipRect_);
   }
 }
 
@@ -333,47 +334,66 @@ bool App::UpdateTooltip() {
       !hover_->VisibleInTree() || hover_->ToolTipText.get().empty()) {
     return true;
   }
+  HideTooltip();
   tooltipText_ = hover_->ToolTipText;
-  tooltipX_ = pointerX_;
-  tooltipY_ = pointerY_;
   tooltipHideDue_ = now + kTooltipShowMs;
-  dirty_ = true;
-  return true;
-}
-
-void App::DrawTooltip(Bitmap& frame) {
-  if (tooltipText_.empty()) return;
+  // A pale box with a black edge, below the pointer, or above it near the
+  // bottom of the display.
   constexpr float kPoints = 8.25f;
   const Bitmap text = RenderText(tooltipText_, kPoints, false, 0xFF000000u);
   const int w = text.width + 6, h = text.height + 4;
-  int x = TwipsToPixels(tooltipX_), y = TwipsToPixels(tooltipY_) + 21;
-  x = std::clamp(x, 0, std::max(0, frame.width - w));
-  if (y + h > frame.height) y = TwipsToPixels(tooltipY_) - h - 2;
-  frame.FillRect(x, y, w, h, 0xFF000000u);
-  frame.FillRect(x + 1, y + 1, w - 2, h - 2, 0xFFFFFFE1u);
-  frame.Blend(text, x + 3, y + 2);
+  const PixelRect display = DisplayRect();
+  int x = TwipsToPixels(pointerX_), y = TwipsToPixels(pointerY_) + 21;
+  x = std::clamp(x, 0, std::max(0, display.w - w));
+  if (y + h > display.h) y = TwipsToPixels(pointerY_) - h - 2;
+  tooltip_ = Bitmap(w, h, 0xFF000000u);
+  tooltip_.FillRect(1, 1, w - 2, h - 2, 0xFFFFFFE1u);
+  tooltip_.Blend(text, 3, 2);
+  tooltipRect_ = {x, y, w, h};
+  Damage(tooltipRect_);
+  return true;
 }
 
 // --- drawing and the loop ---------------------------------------------------
 
-const Bitmap& App::Render() {
-  const int w = backend_.DisplayWidthPixels(), h = backend_.DisplayHeightPixels();
-  if (frame_.width != w || frame_.height != h) frame_ = Bitmap(w, h);
-  frame_.Fill(0xFF000000u);
+// Everything the display shows inside `clip`, drawn from the bottom up, every
+// layer clipped to it, so composing a rectangle afresh gives exactly the
+// pixels a whole new frame would have there.
+void App::Compose(Bitmap& frame, const PixelRect& clip) const {
+  frame.FillRect(clip, 0xFF000000u);
   if (Screen* screen = FrontScreen(); screen && screen->IsLoaded()) {
-    DrawChildren(*screen->Elements(), frame_, 0, 0, 0, 0, w, h);
-    if (!screen->PaintLayer().pixels.empty()) frame_.Blend(screen->PaintLayer(), 0, 0);
+    DrawChildren(*screen->Elements(), frame, 0, 0, clip);
+    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x, screen->PaintBounds().y, clip);
   }
-  DrawTooltip(frame_);
-  dirty_ = false;
+  if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
+}
+
+const Bitmap& App::Render() {
+  const PixelRect display = DisplayRect();
+  if (frame_.width != display.w || frame_.height != display.h) {
+    frame_ = Bitmap(display.w, display.h);
+    MarkDirty();
+  }
+  for (const PixelRect& r : damage_.Rects()) {
+    Compose(frame_, r);
+    unpresented_.Add(r);
+  }
+  damage_.Clear();
   return frame_;
 }
 
+Bitmap App::RenderAfresh() const {
+  const PixelRect display = DisplayRect();
+  Bitmap frame(display.w, display.h);
+  Compose(frame, display);
+  return frame;
+}
+
 void App::PresentIfDirty() {
-  if (!dirty_) return;
+  if (!NeedsRedraw()) return;
   const Bitmap& frame = Render();
-  const PixelRect whole{0, 0, frame.width, frame.height};
-  backend_.Present(frame, std::span<const PixelRect>(&whole, 1));
+  backend_.Present(frame, unpresented_.Rects());
+  unpresented_.Clear();
 }
 
 void App::Run() {

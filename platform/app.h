@@ -2,7 +2,7 @@
 // The App runs the game's one user-interface thread: it keeps the screens'
 // front-to-back order and the active screen, queues input, keeps timers as
 // deadlines, delivers every event to its handler one at a time, and redraws
-// the front screen only when something visible changed.
+// only the parts of the front screen where something visible changed.
 //
 // Handlers may run inside other handlers: DoEvents (the yield at the end of
 // starting a sound) handles everything pending before it returns. A nested
@@ -54,6 +54,8 @@ class App {
   // Display size in twips.
   float ScreenWidth() const;
   float ScreenHeight() const;
+  // The display in pixels.
+  PixelRect DisplayRect() const;
   // Raises (true) or lowers (false) the cursor display counter; the cursor
   // is shown while the counter is 0 or more. Returns the new counter.
   int ShowCursor(bool show);
@@ -89,11 +91,19 @@ class App {
   std::int64_t NextDeadline() const;
   // Runs until End: waits for input or the next deadline, pumps, redraws.
   void Run();
-  // Composes the front screen (and tooltip) into a frame of display size.
+  // Brings the frame up to date by composing the front screen (and the
+  // tooltip) afresh inside every changed rectangle, and returns it.
   const Bitmap& Render();
-  bool NeedsRedraw() const { return dirty_; }
-  void MarkDirty() { dirty_ = true; }
-  // Draws the frame on the backend if something changed.
+  // Composes the whole display afresh into a new frame, leaving the App's
+  // frame and its changed rectangles alone: what Render must match.
+  Bitmap RenderAfresh() const;
+  bool NeedsRedraw() const { return !damage_.Empty() || !unpresented_.Empty(); }
+  // Has the whole display redrawn (the window was uncovered).
+  void MarkDirty() { Damage(DisplayRect()); }
+  // Has a rectangle of the display, in pixels, redrawn.
+  void Damage(const PixelRect& rect);
+  // Brings the frame up to date and hands the backend the rectangles that
+  // changed since the last present; does nothing when none did.
   void PresentIfDirty();
 
   // --- bookkeeping used by screens and elements --------------------------
@@ -101,8 +111,7 @@ class App {
   void ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements);
   void ScreenLoaded(Screen& screen);
   void TimerChanged(Timer& timer, bool restart);
-  void ElementChanged(const Element& element);
-  void ElementVisibilityChanged(const Element& element);
+  void ElementHidden(const Element& element);
 
  private:
   void Dispatch(const InputEvent& event);
@@ -114,7 +123,7 @@ class App {
   void UpdateHover(Element* hit, Screen& screen);
   void HideTooltip();
   bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
-  void DrawTooltip(Bitmap& frame);
+  void Compose(Bitmap& frame, const PixelRect& clip) const;
 
   Backend& backend_;
   std::vector<Screen*> zorder_;
@@ -126,9 +135,10 @@ class App {
   int depth_ = 0;
   int inputHolds_ = 0;
   bool ended_ = false;
-  bool dirty_ = true;
   int cursorCounter_ = 0;
   Bitmap frame_;
+  Region damage_;       // changed since the frame was last brought up to date
+  Region unpresented_;  // brought up to date, not yet handed to the backend
 
   // Mouse capture: the element (or screen) that got the press.
   struct Capture {
@@ -147,7 +157,8 @@ class App {
   std::int64_t tooltipHideDue_ = -1;
   float pointerX_ = 0, pointerY_ = 0;
   std::string tooltipText_;
-  float tooltipX_ = 0, tooltipY_ = 0;
+  Bitmap tooltip_;  // the tooltip as drawn, placed at tooltipRect_
+  PixelRect tooltipRect_;
 };
 
 }  // namespace ui

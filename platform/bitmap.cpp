@@ -39,15 +39,88 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
 
 }  // namespace
 
-void Bitmap::Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch) {
+bool Bitmap::Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch) {
   const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
   const int x1 = std::min({x + src.width, cx + cw, width});
   const int y1 = std::min({y + src.height, cy + ch, height});
+  std::uint32_t changed = 0;
   for (int yy = y0; yy < y1; ++yy) {
     const std::uint32_t* s = &src.At(x0 - x, yy - y);
     std::uint32_t* d = &At(x0, yy);
-    for (int xx = x0; xx < x1; ++xx, ++s, ++d) *d = Mix(*d, *s);
+    for (int xx = x0; xx < x1; ++xx, ++s, ++d) {
+      const std::uint32_t mixed = Mix(*d, *s);
+      changed |= mixed ^ *d;
+      *d = mixed;
+    }
   }
+  return changed != 0;
+}
+
+void Bitmap::CopyRect(const Bitmap& src, const PixelRect& r) {
+  const PixelRect c = Intersect(r, {0, 0, std::min(width, src.width), std::min(height, src.height)});
+  for (int yy = c.y; yy < c.y + c.h; ++yy) std::copy_n(&src.At(c.x, yy), c.w, &At(c.x, yy));
+}
+
+// --- rectangles and regions ----------------------------------------------------
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+// Presenting a rectangle costs a fixed amount besides its pixels (a copy to
+// the window and a request to the display server), reckoned here as a block
+// of 64 x 64 pixels; and a frame is seldom worth more than eight rectangles.
+constexpr long long kRectCost = 64 * 64;
+constexpr std::size_t kMaxRects = 8;
+
+// What drawing the bounding box costs beyond drawing the two apart.
+long long JoinCost(const PixelRect& a, const PixelRect& b) { return Union(a, b).Area() - a.Area() - b.Area(); }
+
+}  // namespace
+
+void Region::Add(PixelRect r) {
+  if (r.Empty()) return;
+  // A join grows the rectangle, which may then join one already passed.
+  for (std::size_t i = 0; i < rects_.size();) {
+    if (JoinCost(rects_[i], r) <= kRectCost) {
+      r = Union(rects_[i], r);
+      rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  rects_.push_back(r);
+  if (rects_.size() > kMaxRects) JoinClosestPair();
+}
+
+void Region::JoinClosestPair() {
+  std::size_t best0 = 0, best1 = 1;
+  for (std::size_t i = 0; i < rects_.size(); ++i) {
+    for (std::size_t j = i + 1; j < rects_.size(); ++j) {
+      if (JoinCost(rects_[i], rects_[j]) < JoinCost(rects_[best0], rects_[best1])) {
+        best0 = i;
+        best1 = j;
+      }
+    }
+  }
+  const PixelRect joined = Union(rects_[best0], rects_[best1]);
+  rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best1));
+  rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best0));
+  Add(joined);
 }
 
 Bitmap DecodeImage(std::span<const std::uint8_t> file) {

@@ -15,6 +15,31 @@ struct PixelRect {
   int y = 0;
   int w = 0;
   int h = 0;
+
+  bool Empty() const { return w <= 0 || h <= 0; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(w) * h; }
+  bool Contains(const PixelRect& r) const { return r.x >= x && r.y >= y && r.x + r.w <= x + w && r.y + r.h <= y + h; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The common part of two rectangles (empty when they do not meet).
+PixelRect Intersect(const PixelRect& a, const PixelRect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+PixelRect Union(const PixelRect& a, const PixelRect& b);
+
+// The parts of the display to redraw, kept to a few rectangles: a rectangle
+// joins another when drawing their bounding box costs about as much as
+// drawing both, and past a handful the closest two are joined.
+class Region {
+ public:
+  void Add(PixelRect r);
+  void Clear() { rects_.clear(); }
+  bool Empty() const { return rects_.empty(); }
+  std::span<const PixelRect> Rects() const { return rects_; }
+
+ private:
+  void JoinClosestPair();
+  std::vector<PixelRect> rects_;
 };
 
 struct Bitmap {
@@ -30,10 +55,17 @@ struct Bitmap {
 
   void Fill(std::uint32_t argb);
   void FillRect(int x, int y, int w, int h, std::uint32_t argb);  // clipped, opaque
+  void FillRect(const PixelRect& r, std::uint32_t argb) { FillRect(r.x, r.y, r.w, r.h, argb); }
   // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
-  // to this bitmap and to the clip rectangle (cx, cy, cw, ch).
-  void Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch);
-  void Blend(const Bitmap& src, int x, int y) { Blend(src, x, y, 0, 0, width, height); }
+  // to this bitmap and to the clip rectangle (cx, cy, cw, ch). Returns
+  // whether any pixel changed.
+  bool Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch);
+  bool Blend(const Bitmap& src, int x, int y, const PixelRect& clip) {
+    return Blend(src, x, y, clip.x, clip.y, clip.w, clip.h);
+  }
+  bool Blend(const Bitmap& src, int x, int y) { return Blend(src, x, y, 0, 0, width, height); }
+  // Copies the rectangle `r` of `src`, a bitmap of the same size, to the same place here.
+  void CopyRect(const Bitmap& src, const PixelRect& r);
 };
 
 // Decodes a GIF, BMP or ICO image (whole file bytes) to ARGB. Transparent

@@ -19,32 +19,47 @@ PixelRect RectOf(const Element& e, int ox, int oy) {
   return {ox + x0, oy + y0, x1 - x0, y1 - y0};
 }
 
-// Intersects the rectangle (x, y, w, h) with the clip in place.
-void Intersect(int& cx, int& cy, int& cw, int& ch, int x, int y, int w, int h) {
-  const int x0 = std::max(cx, x), y0 = std::max(cy, y);
-  const int x1 = std::min(cx + cw, x + w), y1 = std::min(cy + ch, y + h);
-  cx = x0;
-  cy = y0;
-  cw = std::max(0, x1 - x0);
-  ch = std::max(0, y1 - y0);
+// The client area of a picture box whose rectangle is `r`, inside its border.
+PixelRect ClientRect(const PixelRect& r, int border) {
+  return {r.x + border, r.y + border, r.w - 2 * border, r.h - 2 * border};
 }
 
-void DrawFrame(Bitmap& t, const PixelRect& r, std::uint32_t topLeft, std::uint32_t bottomRight, int inset) {
+// Where a container's children are drawn: the pixel origin of its client
+// area and the clip left by the picture boxes above it, found as Draw finds
+// them on the way down.
+struct Placement {
+  int ox = 0;
+  int oy = 0;
+  PixelRect clip;
+};
+
+Placement PlacementOf(const Container& c, const PixelRect& display) {
+  const Element* box = c.ParentElement();
+  if (!box) return {0, 0, display};
+  if (!box->Parent()) return {};
+  const Placement outer = PlacementOf(*box->Parent(), display);
+  const PixelRect client = ClientRect(RectOf(*box, outer.ox, outer.oy), TwipsToPixels(c.ClientLeft()));
+  return {client.x, client.y, Intersect(outer.clip, client)};
+}
+
+void DrawFrame(Bitmap& t, const PixelRect& r, const PixelRect& clip, std::uint32_t topLeft, std::uint32_t bottomRight,
+               int inset) {
   const int x = r.x + inset, y = r.y + inset, w = r.w - 2 * inset, h = r.h - 2 * inset;
   if (w <= 0 || h <= 0) return;
-  t.FillRect(x, y, w, 1, topLeft);
-  t.FillRect(x, y, 1, h, topLeft);
-  t.FillRect(x, y + h - 1, w, 1, bottomRight);
-  t.FillRect(x + w - 1, y, 1, h, bottomRight);
+  t.FillRect(Intersect({x, y, w, 1}, clip), topLeft);
+  t.FillRect(Intersect({x, y, 1, h}, clip), topLeft);
+  t.FillRect(Intersect({x, y + h - 1, w, 1}, clip), bottomRight);
+  t.FillRect(Intersect({x + w - 1, y, 1, h}, clip), bottomRight);
 }
 
 }  // namespace
 
-void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch) {
+void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, const PixelRect& clip) {
+  if (clip.Empty()) return;
   const auto& kids = c.Children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     const Element* e = *it;
-    if (e->Visible && e->IsVisual()) e->Draw(target, ox, oy, cx, cy, cw, ch);
+    if (e->Visible && e->IsVisual()) e->Draw(target, ox, oy, clip);
   }
 }
 
@@ -79,21 +94,37 @@ bool Element::VisibleInTree() const {
   return true;
 }
 
-void Element::Draw(Bitmap&, int, int, int, int, int, int) const {}
-
-void Element::OnPropertySet(const void* property, bool changed) {
-  if (!changed) return;
-  Screen* screen = OwnerScreen();
-  if (!screen) return;
-  if (property == &Visible) {
-    screen->app().ElementVisibilityChanged(*this);
-  } else {
-    screen->app().ElementChanged(*this);
-  }
+PixelRect Element::DisplayRect() const {
+  const Screen* screen = OwnerScreen();
+  if (!screen) return {};
+  const Placement p = PlacementOf(*parent_, screen->app().DisplayRect());
+  return Intersect(RectOf(*this, p.ox, p.oy), p.clip);
 }
 
-void Element::Changed() {
-  if (Screen* screen = OwnerScreen()) screen->app().ElementChanged(*this);
+void Element::Draw(Bitmap&, int, int, const PixelRect&) const {}
+
+Screen* Element::ShowingScreen() const {
+  Screen* screen = OwnerScreen();
+  if (!screen || !IsVisual() || screen->app().FrontScreen() != screen || !VisibleInTree()) return nullptr;
+  return screen;
+}
+
+void Element::Changed() const {
+  if (Screen* screen = ShowingScreen()) screen->app().Damage(DisplayRect());
+}
+
+// A change is redrawn where the element was and where it now is; the
+// tooltip's text is not drawn until the pointer rests.
+void Element::OnPropertyChanging(const void* property) {
+  if (property != &ToolTipText) Changed();
+}
+
+void Element::OnPropertySet(const void* property, bool changed) {
+  if (!changed || property == &ToolTipText) return;
+  Changed();
+  if (property == &Visible && !Visible) {
+    if (Screen* screen = OwnerScreen()) screen->app().ElementHidden(*this);
+  }
 }
 
 // --- Container --------------------------------------------------------------
@@ -115,11 +146,12 @@ void Image::OnPropertySet(const void* property, bool changed) {
   Element::OnPropertySet(property, changed);
 }
 
-void Image::Draw(Bitmap& t, int ox, int oy, int cx, int cy, int cw, int ch) const {
+void Image::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
-  Intersect(cx, cy, cw, ch, r.x, r.y, r.w, r.h);
-  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), r.x, r.y, cx, cy, cw, ch);
-  if (BorderStyle == 1) DrawFrame(t, r, 0xFFE0E0E0u, 0xFF808080u, 0);
+  const PixelRect c = Intersect(clip, r);
+  if (c.Empty()) return;
+  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), r.x, r.y, c);
+  if (BorderStyle == 1) DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 0);
 }
 
 // --- PictureBox -------------------------------------------------------------
@@ -143,34 +175,42 @@ void PictureBox::ClearPaint() {
   if (had) Changed();
 }
 
+// Only the painted picture's rectangle is redrawn, and only when the
+// painting changed a pixel (a flash repainting the shade already there).
 void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
-  Screen* screen = OwnerScreen();
-  if (!picture || !screen || !VisibleInTree() || screen->app().FrontScreen() != screen) return;
+  Screen* screen = ShowingScreen();
+  if (!picture || !screen) return;
   const int border = TwipsToPixels(ClientLeft());
   const PixelRect r = RectOf(*this, 0, 0);
   const int w = std::max(0, r.w - 2 * border), h = std::max(0, r.h - 2 * border);
-  if (paint_.width != w || paint_.height != h) paint_ = Bitmap(w, h, 0);
-  paint_.Blend(picture->Pixels(), TwipsToPixels(x), TwipsToPixels(y));
-  Changed();
+  if (paint_.width != w || paint_.height != h) {
+    if (HasPaint()) Changed();  // the box was resized: what it held is lost
+    paint_ = Bitmap(w, h, 0);
+  }
+  const Bitmap& pixels = picture->Pixels();
+  const int px = TwipsToPixels(x), py = TwipsToPixels(y);
+  if (!paint_.Blend(pixels, px, py)) return;
+  const Placement client = PlacementOf(*this, screen->app().DisplayRect());
+  screen->app().Damage(Intersect({client.ox + px, client.oy + py, pixels.width, pixels.height}, client.clip));
 }
 
-void PictureBox::Draw(Bitmap& t, int ox, int oy, int cx, int cy, int cw, int ch) const {
+void PictureBox::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
-  Intersect(cx, cy, cw, ch, r.x, r.y, r.w, r.h);
-  if (cw <= 0 || ch <= 0) return;
-  t.FillRect(cx, cy, cw, ch, BackColor);
-  const int border = TwipsToPixels(ClientLeft());
+  const PixelRect c = Intersect(clip, r);
+  if (c.Empty()) return;
+  t.FillRect(c, BackColor);
   if (BorderStyle == 1) {
     // A sunken steel frame, lit from the top left, that sits quietly on the
     // game's black screens.
-    DrawFrame(t, r, 0xFF3A4150u, 0xFF8A94A8u, 0);
-    DrawFrame(t, r, 0xFF1C2028u, 0xFF4C5566u, 1);
+    DrawFrame(t, r, c, 0xFF3A4150u, 0xFF8A94A8u, 0);
+    DrawFrame(t, r, c, 0xFF1C2028u, 0xFF4C5566u, 1);
   }
-  const int ix = r.x + border, iy = r.y + border;
-  Intersect(cx, cy, cw, ch, ix, iy, r.w - 2 * border, r.h - 2 * border);
-  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), ix, iy, cx, cy, cw, ch);
-  DrawChildren(*this, t, ix, iy, cx, cy, cw, ch);
-  if (!paint_.pixels.empty()) t.Blend(paint_, ix, iy, cx, cy, cw, ch);
+  const PixelRect client = ClientRect(r, TwipsToPixels(ClientLeft()));
+  const PixelRect inner = Intersect(c, client);
+  if (inner.Empty()) return;
+  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), client.x, client.y, inner);
+  DrawChildren(*this, t, client.x, client.y, inner);
+  if (!paint_.pixels.empty()) t.Blend(paint_, client.x, client.y, inner);
 }
 
 // --- Label ------------------------------------------------------------------
@@ -189,30 +229,30 @@ void Label::Fit() {
   Height = static_cast<float>(size.height) * kTwipsPerPixel;
 }
 
-void Label::Draw(Bitmap& t, int ox, int oy, int cx, int cy, int cw, int ch) const {
-  if (Caption.get().empty()) return;
+void Label::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
+  const PixelRect r = RectOf(*this, ox, oy);
+  const PixelRect c = Intersect(clip, r);
+  if (Caption.get().empty() || c.Empty()) return;
   // Rendered text is kept per caption and font, since labels rarely change.
   static std::map<std::tuple<std::string, float, bool, std::uint32_t>, Bitmap> cache;
   auto key = std::make_tuple(Caption.get(), FontSize.get(), FontBold.get(), ForeColor.get());
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, RenderText(Caption.get(), FontSize, FontBold, ForeColor)).first;
-  const PixelRect r = RectOf(*this, ox, oy);
-  Intersect(cx, cy, cw, ch, r.x, r.y, r.w, r.h);
-  t.Blend(it->second, r.x, r.y, cx, cy, cw, ch);
+  t.Blend(it->second, r.x, r.y, c);
 }
 
 // --- GraphicalButton --------------------------------------------------------
 
-void GraphicalButton::Draw(Bitmap& t, int ox, int oy, int cx, int cy, int cw, int ch) const {
+void GraphicalButton::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
-  Intersect(cx, cy, cw, ch, r.x, r.y, r.w, r.h);
-  if (cw <= 0 || ch <= 0) return;
-  t.FillRect(cx, cy, cw, ch, 0xFFC0C0C0u);
-  DrawFrame(t, r, 0xFFFFFFFFu, 0xFF404040u, 0);
-  DrawFrame(t, r, 0xFFE0E0E0u, 0xFF808080u, 1);
+  const PixelRect c = Intersect(clip, r);
+  if (c.Empty()) return;
+  t.FillRect(c, 0xFFC0C0C0u);
+  DrawFrame(t, r, c, 0xFFFFFFFFu, 0xFF404040u, 0);
+  DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 1);
   if (const auto& pic = DisabledPicture.get()) {
     const Bitmap& p = pic->Pixels();
-    t.Blend(p, r.x + (r.w - p.width) / 2, r.y + (r.h - p.height) / 2, cx, cy, cw, ch);
+    t.Blend(p, r.x + (r.w - p.width) / 2, r.y + (r.h - p.height) / 2, c);
   }
 }
 

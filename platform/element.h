@@ -55,15 +55,23 @@ class Element : public PropertyOwner {
   float ScreenTop() const;
   // True when this element and every container above it are visible.
   bool VisibleInTree() const;
+  // Where the element lies on the display in pixels: its rectangle clipped by
+  // the picture boxes that hold it, as drawing clips it.
+  PixelRect DisplayRect() const;
   // Timers and other non-visual elements take no mouse and draw nothing.
   virtual bool IsVisual() const { return true; }
-  virtual void Draw(Bitmap& target, int originX, int originY, int clipX, int clipY, int clipW, int clipH) const;
+  // Draws the element with its container's client area at pixel (originX,
+  // originY), touching no pixel outside `clip`.
+  virtual void Draw(Bitmap& target, int originX, int originY, const PixelRect& clip) const;
 
+  void OnPropertyChanging(const void* property) override;
   void OnPropertySet(const void* property, bool changed) override;
 
  protected:
-  // Marks the frame for redrawing when this element can be seen.
-  void Changed();
+  // The front screen when this element can be seen on it, else null.
+  Screen* ShowingScreen() const;
+  // Has the display redrawn where this element lies, when it can be seen.
+  void Changed() const;
 
  private:
   friend class Container;
@@ -98,7 +106,7 @@ class Image : public Element {
   Property<int> BorderStyle{this, 0};  // 0 none, 1 thin frame
 
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch) const override;
+  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
 };
 
 // Picture box: a rectangle with a background colour, an optional picture,
@@ -116,6 +124,8 @@ class PictureBox : public Element, public Container {
   void PaintPicture(const PictureRef& picture, float x, float y);
   void ClearPaint();
   bool HasPaint() const { return !paint_.pixels.empty(); }
+  // What was painted, the size of the client area (allocated at the first
+  // painting, dropped by ClearPaint).
   const Bitmap& PaintLayer() const { return paint_; }
 
   Screen* OwnerScreen() const override { return Element::OwnerScreen(); }
@@ -123,7 +133,7 @@ class PictureBox : public Element, public Container {
   float ClientLeft() const override;
   float ClientTop() const override;
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch) const override;
+  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
 
  private:
   Bitmap paint_;
@@ -141,7 +151,7 @@ class Label : public Element {
   Property<bool> FontBold{this, false};
 
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch) const override;
+  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
 
  private:
   void Fit();
@@ -155,7 +165,7 @@ class GraphicalButton : public Element {
   Property<PictureRef> Picture{this, nullptr};
   Property<PictureRef> DisabledPicture{this, nullptr};
 
-  void Draw(Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch) const override;
+  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
 };
 
 // Timer: while Enabled, `Tick` runs every Interval ms, counted from when it
@@ -203,6 +213,6 @@ class Array {
 
 // Draws a container's visible children, bottom of the stacking order first,
 // with the container's client area at pixel (ox, oy), clipped to the clip.
-void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, int cx, int cy, int cw, int ch);
+void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, const PixelRect& clip);
 
 }  // namespace ui

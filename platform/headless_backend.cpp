@@ -10,7 +10,12 @@ HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(wid
 
 App& HeadlessBackend::app() const { return *app_; }
 
-void HeadlessBackend::Present(const Bitmap&, std::span<const PixelRect>) { ++presents_; }
+void HeadlessBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
+  ++presents_;
+  lastPresented_.assign(changed.begin(), changed.end());
+  if (shown_.width != frame.width || shown_.height != frame.height) shown_ = Bitmap(frame.width, frame.height);
+  for (const PixelRect& r : changed) shown_.CopyRect(frame, r);
+}
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
   std::vector<std::uint8_t> decoded;

@@ -1,7 +1,8 @@
 #pragma once
 // A backend without a display, for tests: a virtual clock that the test
 // moves forward, input injected at display coordinates in twips, a log of
-// every clip started, the cursor's visibility, and the last frame as pixels.
+// every clip started, the cursor's visibility, and the display as the
+// presented rectangles have left it.
 
 #include <cstdint>
 #include <span>
@@ -59,6 +60,11 @@ class HeadlessBackend : public Backend {
   // Composes and returns the current frame.
   const Bitmap& Snapshot();
   int PresentCount() const { return presents_; }
+  // The rectangles handed to the last Present.
+  const std::vector<PixelRect>& LastPresented() const { return lastPresented_; }
+  // What a display would show: each presented frame copied only inside the
+  // rectangles it came with (empty before the first present).
+  const Bitmap& Shown() const { return shown_; }
 
  private:
   App& app() const;
@@ -68,6 +74,8 @@ class HeadlessBackend : public Backend {
   std::int64_t now_ = 0;
   bool cursorVisible_ = true;
   int presents_ = 0;
+  std::vector<PixelRect> lastPresented_;
+  Bitmap shown_;
   std::vector<Clip> clips_;
 };
 

@@ -9,6 +9,9 @@ namespace ui {
 
 class PropertyOwner {
  public:
+  // Just before a property takes a different value, while the old one can
+  // still be read (an element that moves redraws where it was).
+  virtual void OnPropertyChanging(const void* /*property*/) {}
   // `changed` is false when the new value equals the old one; some owners
   // (a timer's Interval) still react to the assignment itself.
   virtual void OnPropertySet(const void* property, bool changed) = 0;
@@ -25,7 +28,10 @@ class Property {
 
   Property& operator=(const T& v) {
     const bool changed = !(value_ == v);
-    if (changed) value_ = v;
+    if (changed) {
+      owner_->OnPropertyChanging(this);
+      value_ = v;
+    }
     owner_->OnPropertySet(this, changed);
     return *this;
   }

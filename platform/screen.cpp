@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+
 #include "platform/app.h"
 #include "platform/geometry.h"
 
@@ -39,18 +41,36 @@ void Screen::Close() {
   app_.ScreenClosed(*this, std::move(gone));
 }
 
+// The layer holds only the rows of the display that painting has reached, so
+// a screen that paints a small picture holds a band rather than a whole
+// display. Rows span the display, so a picture painted further along the
+// same rows (the about screen's sweep) needs no new layer.
 void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   if (!picture) return;
-  if (!AutoRedraw && (app_.FrontScreen() != this)) return;
-  const int w = TwipsToPixels(app_.ScreenWidth()), h = TwipsToPixels(app_.ScreenHeight());
-  if (paint_.width != w || paint_.height != h) paint_ = Bitmap(w, h, 0);
-  paint_.Blend(picture->Pixels(), TwipsToPixels(x), TwipsToPixels(y));
-  if (app_.FrontScreen() == this) app_.MarkDirty();
+  const bool front = app_.FrontScreen() == this;
+  if (!AutoRedraw && !front) return;
+  const Bitmap& pixels = picture->Pixels();
+  const PixelRect display = app_.DisplayRect();
+  const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), pixels.width, pixels.height};
+  const PixelRect painted = Intersect(at, display);
+  if (painted.Empty()) return;
+  if (!paintBounds_.Contains(painted)) {
+    const PixelRect grown = Union(paintBounds_, {display.x, painted.y, display.w, painted.h});
+    Bitmap layer(grown.w, grown.h, 0);
+    if (!paint_.pixels.empty()) {
+      std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.At(0, paintBounds_.y - grown.y));
+    }
+    paint_ = std::move(layer);
+    paintBounds_ = grown;
+  }
+  if (paint_.Blend(pixels, at.x - paintBounds_.x, at.y - paintBounds_.y) && front) app_.Damage(painted);
 }
 
 void Screen::ClearPaint() {
   if (AutoRedraw) return;
+  if (app_.FrontScreen() == this) app_.Damage(paintBounds_);
   paint_ = Bitmap();
+  paintBounds_ = PixelRect();
 }
 
 }  // namespace ui

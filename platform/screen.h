@@ -58,7 +58,11 @@ class Screen {
   // AutoRedraw the painting is lost when the screen is next redrawn.
   void PaintPicture(const PictureRef& picture, float x, float y);
   void ClearPaint();  // the redraw: drops what was painted (unless AutoRedraw)
+  // What was painted, held only for the rows of the display that painting
+  // has reached so far: PaintBounds() in display pixels. Transparent where
+  // nothing was painted; empty before the first painting.
   const Bitmap& PaintLayer() const { return paint_; }
+  const PixelRect& PaintBounds() const { return paintBounds_; }
 
   bool AutoRedraw = false;
   bool KeyPreview = false;
@@ -91,6 +95,7 @@ class Screen {
   bool unloading_ = false;
   std::uint64_t loadSerial_ = 0;
   Bitmap paint_;
+  PixelRect paintBounds_;
 };
 
 // Typed access to a screen's element struct `Els` (derived from ElementSet).

@@ -149,7 +149,7 @@ struct SdlBackend::Impl {
   std::string triedWith;         // the sound setup of the last failed attempt
   bool triedOnce = false;
   AudioFormat audioFormat;
-  std::vector<std::uint8_t> samples;  // the decoded clip, reused between clips
+  std::vector<std::uint8_t> samples;  // the clip being decoded
   std::vector<std::uint8_t> pending;  // a clip asked for before the device was opened
 
   void OpenWindow();
@@ -272,6 +272,8 @@ void SdlBackend::Impl::Play(std::span<const std::uint8_t> wave) {
   SDL_ClearQueuedAudio(audio);
   if (!DecodeWave(wave, audioFormat, samples) || samples.empty()) return;
   SDL_QueueAudio(audio, samples.data(), static_cast<Uint32>(samples.size()));
+  // SDL keeps its own copy; a long clip's buffer would otherwise stay.
+  std::vector<std::uint8_t>().swap(samples);
   SDL_PauseAudioDevice(audio, 0);
 }
 
