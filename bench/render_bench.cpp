@@ -1,7 +1,7 @@
 // Benchmarks of the work the game does per frame and per move, on the
 // headless backend: composing a whole frame of the main screen, a move
 // clicked on the board (with its redraw), and start-up to the main screen.
-// Build with -DTICTACTOE_BENCH=ON and run build/tictactoe_bench.
+// bash bench/run builds it; run build-bench/tictactoe_bench.
 
 #include <benchmark/benchmark.h>
 

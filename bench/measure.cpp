@@ -1,0 +1,456 @@
+// Measures the real game against a bare SDL2 program on the X display in
+// DISPLAY (bench/run starts an Xvfb for it): start-up to the first paint,
+// resident memory, CPU of the program and of the X server while waiting,
+// cheering and sweeping, input to present, timer ticks, and leaving. The
+// two programs run alternately; one table of medians is printed.
+//
+//   tictactoe_measure --game G --bare B --xserver PID [--runs N] [--quick]
+//   tictactoe_measure --files G --source DIR --log LOG --list FILE
+
+#include <X11/keysym.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/file_check.h"
+#include "bench/process_probe.h"
+#include "bench/tick_stats.h"
+#include "bench/x_watch.h"
+
+namespace bench {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSecond = 1'000 * kMs;
+
+void SleepUntil(std::int64_t ns) {
+  const timespec t{static_cast<time_t>(ns / kSecond), static_cast<long>(ns % kSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+  }
+}
+
+// Of the runs that gave a value.
+double Median(std::vector<double> v) {
+  std::erase_if(v, [](double x) { return std::isnan(x); });
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Nearest-rank percentile.
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const size_t rank = static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(v.size())));
+  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+// Where the game puts what the bench clicks, in display pixels: the main
+// screen's layout rules in twips (15 to a pixel), for a display at least
+// 1024 x 768 and less than twice that.
+struct Layout {
+  explicit Layout(int widthPx, int heightPx) : w(widthPx * 15.0), h(heightPx * 15.0) {}
+  double w, h;
+  double demoLeft() const { return (w - 1815) / 2; }
+  double demoTop() const { return (h - 1815) / 2 + 450; }
+  double titleLeft() const { return (w - 5535) / 2; }
+  double titleTop() const { return demoTop() - 645 - 300; }
+  static int Px(double twips) { return static_cast<int>(twips / 15); }
+  // Cell 1..9 of the crosses board, to the right of the demo screen.
+  int CellX(int cell) const { return Px(demoLeft() + 1815 + 225 + 600 * ((cell - 1) % 3) + 240); }
+  int CellY(int cell) const { return Px(demoTop() + 120 + 600 * ((cell - 1) / 3) + 240); }
+  // The NEW GAME button below the boards, which lights up under the pointer.
+  int NewGameX() const { return Px(demoLeft() - 1920 + 1125); }
+  int NewGameY() const { return Px(demoTop() + 1815 + 400 + 240); }
+  // ONE PLAYER and TWO PLAYERS above the title.
+  int ModeY() const { return Px(titleTop() - 330 - 300 + 165); }
+  int OnePlayerX() const { return Px(titleLeft() - 200 + 1350); }
+  int TwoPlayersX() const { return Px(titleLeft() + 2900 + 1350); }
+};
+
+constexpr int kParkX = 5, kParkY = 5;  // a corner of the background
+
+struct Cpu {
+  std::int64_t program = 0, xserver = 0, wall = 0;
+};
+
+// What one run of a program gave.
+struct Run {
+  double firstPaintMs = NAN;
+  double startRanMs = NAN, startWaitedMs = NAN;  // of the program, until its first paint
+  double residentMb = NAN;
+  double idleProgram = NAN, idleX = NAN;  // % of one core
+  double cheerProgram = NAN, cheerX = NAN;
+  double aboutProgram = NAN, aboutX = NAN;
+  double exitMs = NAN;
+  int idlePresents = 0;
+  bool cheered = true;
+  std::vector<TickStats> timers;  // 70, 200, 500 ms
+};
+
+struct Settings {
+  std::string game, bare;
+  pid_t xserver = 0;
+  int runs = 5;
+  int idleMs = 20000;
+  int cheerMs = 20000;
+  int timerWindowMs = 30000;
+  int rounds = 20;  // of the input events below, per run
+};
+
+class Bench {
+ public:
+  Bench(XWatch& x, const Settings& s) : x_(x), s_(s), layout_(x.Width(), x.Height()) {}
+
+  Run RunGame();
+  Run RunBare();
+  std::vector<double> gameLatency, bareLatency;
+  int missedPresents = 0;
+
+ private:
+  Cpu Sample(pid_t pid) const { return {CpuNs(pid), CpuNs(s_.xserver), NowNs()}; }
+  static void Percent(const Cpu& a, const Cpu& b, double& program, double& xserver) {
+    const double wall = static_cast<double>(b.wall - a.wall);
+    program = 100.0 * static_cast<double>(b.program - a.program) / wall;
+    xserver = 100.0 * static_cast<double>(b.xserver - a.xserver) / wall;
+  }
+  // Time from the input (already flushed) to the next drawing on the window.
+  void Measure(std::vector<double>& into, std::int64_t sentNs) {
+    const std::int64_t shown = x_.WaitForDamage(1000);
+    if (shown < 0) {
+      ++missedPresents;
+      return;
+    }
+    into.push_back(static_cast<double>(shown - sentNs) / kMs);
+  }
+  void Quiet() { x_.Settle(40, 3000); }
+  void Start(Run& run, const std::string& path, Started& started, int traceFd);
+  void Leave(Run& run, pid_t pid);
+
+  XWatch& x_;
+  const Settings& s_;
+  Layout layout_;
+};
+
+void Bench::Start(Run& run, const std::string& path, Started& started, int traceFd) {
+  x_.Reset();
+  x_.MovePointer(kParkX, kParkY);
+  std::vector<std::string> env;
+  if (traceFd >= 0) env.push_back("TICTACTOE_TRACE_FD=" + std::to_string(traceFd));
+  started = bench::Start({path}, env, traceFd);
+  const std::int64_t painted = x_.WaitForFirstPaint(10000);
+  const SchedNs startup = Sched(started.pid);
+  if (painted > 0) run.firstPaintMs = static_cast<double>(painted - started.execNs) / kMs;
+  run.startRanMs = static_cast<double>(startup.ran) / kMs;
+  run.startWaitedMs = static_cast<double>(startup.waited) / kMs;
+
+  // Memory at 5 s, then the idle window: the game shows its main screen
+  // 2.5 s after start, the bare program its black frame at once.
+  SleepUntil(started.execNs + 5 * kSecond);
+  run.residentMb = static_cast<double>(ResidentKb(started.pid)) / 1024.0;
+  x_.Settle(20, 1000);  // what was drawn before this is no news
+  const Cpu a = Sample(started.pid);
+  run.idlePresents = x_.CountDamage(s_.idleMs);
+  Percent(a, Sample(started.pid), run.idleProgram, run.idleX);
+}
+
+void Bench::Leave(Run& run, pid_t pid) {
+  Quiet();
+  x_.Key(XK_Return, true);
+  const std::int64_t sent = NowNs();
+  run.exitMs = static_cast<double>(WaitForExit(pid) - sent) / kMs;
+  x_.Key(XK_Return, false);
+}
+
+Run Bench::RunGame() {
+  Run run;
+  const int trace = MakeTraceFile();
+  Started game;
+  Start(run, s_.game, game, trace);
+
+  // Input to present: the pointer on and off NEW GAME (it lights up), F2 and
+  // F3 (two players, one player), and clicks on TWO PLAYERS and ONE PLAYER.
+  const Layout& l = layout_;
+  auto key = [&](unsigned long sym) {
+    Quiet();
+    x_.Key(sym, true);
+    Measure(gameLatency, NowNs());
+    x_.Key(sym, false);
+  };
+  auto move = [&](int px, int py) {
+    Quiet();
+    x_.MovePointer(px, py);
+    Measure(gameLatency, NowNs());
+  };
+  auto click = [&](int px, int py) {
+    x_.MovePointer(px, py);
+    Quiet();
+    x_.Click();
+    Measure(gameLatency, NowNs());
+  };
+  for (int i = 0; i < s_.rounds; ++i) {
+    move(l.NewGameX(), l.NewGameY());
+    move(kParkX, kParkY);
+    key(XK_F2);
+    key(XK_F3);
+    click(l.TwoPlayersX(), l.ModeY());
+    click(l.OnePlayerX(), l.ModeY());
+  }
+  x_.MovePointer(kParkX, kParkY);
+
+  // The about screen's first visit, the only one that sweeps: 2.5 s from F8.
+  Quiet();
+  {
+    const Cpu a = Sample(game.pid);
+    x_.Key(XK_F8, true);
+    x_.Key(XK_F8, false);
+    SleepUntil(a.wall + 2500 * kMs);
+    Percent(a, Sample(game.pid), run.aboutProgram, run.aboutX);
+    x_.CountDamage(600);  // back on the main screen
+  }
+
+  // A game won against the computer at Easy: crosses on 1, 8, 7 and 9 (it
+  // answers 5, 3 and 4). Each cross is a click on a fresh cell; each of the
+  // first three starts the computer's 500 ms timer.
+  std::int64_t won = 0;
+  for (int cell : {1, 8, 7, 9}) {
+    x_.MovePointer(l.CellX(cell), l.CellY(cell));
+    Quiet();
+    x_.Click();
+    won = NowNs();
+    Measure(gameLatency, won);
+    if (cell != 9) x_.CountDamage(700);
+  }
+  x_.MovePointer(kParkX, kParkY);
+  // The mascot's face changes every 70 ms while it cheers.
+  run.cheered = x_.CountDamage(1000) >= 5;
+  {
+    const Cpu a = Sample(game.pid);
+    SleepUntil(a.wall + static_cast<std::int64_t>(s_.cheerMs) * kMs);
+    Percent(a, Sample(game.pid), run.cheerProgram, run.cheerX);
+  }
+  SleepUntil(won + (static_cast<std::int64_t>(s_.timerWindowMs) + 500) * kMs);
+
+  // Esc opens the exit screen with YES chosen; Enter leaves.
+  x_.Settle(40, 3000);
+  x_.Key(XK_Escape, true);
+  x_.Key(XK_Escape, false);
+  x_.WaitForDamage(1000);
+  Leave(run, game.pid);
+
+  const std::vector<Tick> ticks = ParseTrace(ReadAll(trace));
+  close(trace);
+  const std::int64_t from = won + 500 * kMs, to = from + static_cast<std::int64_t>(s_.timerWindowMs) * kMs;
+  run.timers = {AnalyseTicks(ticks, 70, from, to, true), AnalyseTicks(ticks, 200, from, to, true),
+                AnalyseTicks(ticks, 500, 0, INT64_MAX, false, 3)};
+  return run;
+}
+
+Run Bench::RunBare() {
+  Run run;
+  Started bare;
+  Start(run, s_.bare, bare, -1);
+  x_.MovePointer(kParkX, kParkY);
+  for (int i = 0; i < s_.rounds * 3; ++i) {
+    Quiet();
+    x_.Click();
+    Measure(bareLatency, NowNs());
+    Quiet();
+    x_.Key(XK_F2, true);
+    Measure(bareLatency, NowNs());
+    x_.Key(XK_F2, false);
+  }
+  Leave(run, bare.pid);
+  return run;
+}
+
+// --- the table ----------------------------------------------------------------
+
+std::string Fixed(double v, int digits) {
+  if (std::isnan(v)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
+const char* Mark(bool pass) { return pass ? "pass" : "MISS"; }
+
+void Row(const std::string& what, const std::string& game, const std::string& bare, const std::string& ratio,
+         const std::string& target, const std::string& mark) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", what.c_str(), game.c_str(), bare.c_str(), ratio.c_str(),
+              target.c_str(), mark.c_str());
+}
+
+template <class F>
+std::vector<double> Each(const std::vector<Run>& runs, F f) {
+  std::vector<double> v;
+  for (const Run& r : runs) v.push_back(f(r));
+  return v;
+}
+
+void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, const Bench& b, const Settings& s) {
+  std::printf("| Measure (median of %zu runs each) | Game | Bare SDL2 | Game/bare | Target | |\n", game.size());
+  std::printf("|---|---|---|---|---|---|\n");
+
+  const double paintG = Median(Each(game, [](const Run& r) { return r.firstPaintMs; }));
+  const double paintB = Median(Each(bare, [](const Run& r) { return r.firstPaintMs; }));
+  Row("exec to first paint, ms", Fixed(paintG, 1), Fixed(paintB, 1), Fixed(paintG / paintB, 2) + " x",
+      "<= 1.15 x bare", Mark(paintG <= 1.15 * paintB));
+  auto ranWaited = [](const std::vector<Run>& runs) {
+    return Fixed(Median(Each(runs, [](const Run& r) { return r.startRanMs; })), 1) + " / " +
+           Fixed(Median(Each(runs, [](const Run& r) { return r.startWaitedMs; })), 1);
+  };
+  Row("... of which the program ran / waited for a CPU, ms", ranWaited(game), ranWaited(bare), "", "", "");
+
+  const double memG = Median(Each(game, [](const Run& r) { return r.residentMb; }));
+  const double memB = Median(Each(bare, [](const Run& r) { return r.residentMb; }));
+  Row("resident memory after 5 s, MiB", Fixed(memG, 1), Fixed(memB, 1), "+" + Fixed(memG - memB, 1) + " MiB",
+      "<= bare + 6 MiB", Mark(memG - memB <= 6));
+
+  auto cpu = [](double program, double xserver) {
+    return Fixed(program, 3) + " + " + Fixed(xserver, 3) + " X = " + Fixed(program + xserver, 3);
+  };
+  const double idleG = Median(Each(game, [](const Run& r) { return r.idleProgram; }));
+  const double idleGX = Median(Each(game, [](const Run& r) { return r.idleX; }));
+  const double idleB = Median(Each(bare, [](const Run& r) { return r.idleProgram; }));
+  const double idleBX = Median(Each(bare, [](const Run& r) { return r.idleX; }));
+  Row("CPU % of a core, main screen waiting (" + std::to_string(s.idleMs / 1000) + " s)", cpu(idleG, idleGX),
+      cpu(idleB, idleBX), Fixed((idleG + idleGX) / (idleB + idleBX), 2) + " x", "<= 0.15 % together",
+      Mark(idleG + idleGX <= 0.15));
+  const double cheerG = Median(Each(game, [](const Run& r) { return r.cheerProgram; }));
+  const double cheerGX = Median(Each(game, [](const Run& r) { return r.cheerX; }));
+  Row("CPU % of a core, mascot cheering (" + std::to_string(s.cheerMs / 1000) + " s)", cpu(cheerG, cheerGX), "", "",
+      "<= 1 % together", Mark(cheerG + cheerGX <= 1));
+  const double aboutG = Median(Each(game, [](const Run& r) { return r.aboutProgram; }));
+  const double aboutGX = Median(Each(game, [](const Run& r) { return r.aboutX; }));
+  Row("CPU % of a core, about screen sweeping (first visit, 2.5 s)", cpu(aboutG, aboutGX), "", "", "", "");
+
+  const double p50G = Percentile(b.gameLatency, 50), p50B = Percentile(b.bareLatency, 50);
+  const double p99G = Percentile(b.gameLatency, 99), p99B = Percentile(b.bareLatency, 99);
+  Row("input to present p50, ms (" + std::to_string(b.gameLatency.size()) + " / " +
+          std::to_string(b.bareLatency.size()) + " events)",
+      Fixed(p50G, 2), Fixed(p50B, 2), Fixed(p50G / p50B, 2) + " x", "", "");
+  Row("input to present p99, ms", Fixed(p99G, 2), Fixed(p99B, 2), Fixed(p99G / p99B, 2) + " x", "<= 5 ms",
+      Mark(p99G <= 5));
+
+  const int intervals[] = {70, 200, 500};
+  for (int i = 0; i < 3; ++i) {
+    auto stat = [&](auto field) { return Median(Each(game, [&](const Run& r) { return field(r.timers[i]); })); };
+    double worst = 0;
+    int lost = 0, ticks = 0;
+    for (const Run& r : game) {
+      worst = std::max(worst, r.timers[i].worstMs);
+      lost += r.timers[i].lost;
+      ticks += r.timers[i].ticks;
+    }
+    const double mean = stat([](const TickStats& t) { return t.meanMs; });
+    const double drift = stat([](const TickStats& t) { return t.driftMs; });
+    const bool continuous = intervals[i] != 500;
+    const std::string what = "timer " + std::to_string(intervals[i]) + " ms: mean / worst / drift (ms), lost of " +
+                             std::to_string(ticks + lost);
+    const std::string value = Fixed(mean, 2) + " / " + Fixed(worst, 2) + " / " +
+                              (continuous ? Fixed(drift, 2) : std::string("-")) + ", " + std::to_string(lost);
+    Row(what, value, "", "", "worst <= 2, no drift, none lost",
+        Mark(worst <= 2 && lost == 0 && ticks > 0 && (!continuous || std::abs(drift) < 0.5)));
+  }
+
+  const double exitG = Median(Each(game, [](const Run& r) { return r.exitMs; }));
+  const double exitB = Median(Each(bare, [](const Run& r) { return r.exitMs; }));
+  Row("Enter on YES to exit (waitpid), ms", Fixed(exitG, 1), Fixed(exitB, 1), Fixed(exitG / exitB, 2) + " x",
+      "<= 20 ms", Mark(exitG <= 20));
+
+  int idlePresents = 0, noCheer = 0;
+  for (const Run& r : game) idlePresents += r.idlePresents, noCheer += r.cheered ? 0 : 1;
+  if (b.missedPresents) std::printf("\n%d input events showed nothing within 1 s.\n", b.missedPresents);
+  if (idlePresents) std::printf("\nThe waiting main screen was drawn %d times in all.\n", idlePresents);
+  if (noCheer) std::printf("\nIn %d runs the mascot did not cheer after the winning cross.\n", noCheer);
+}
+
+int RunAll(const Settings& s) {
+  XWatch x;
+  if (!x.Ok()) {
+    std::fprintf(stderr, "tictactoe_measure: no X display with DAMAGE and XTEST in DISPLAY\n");
+    return 2;
+  }
+  Bench b(x, s);
+  std::vector<Run> game, bare;
+  for (int i = 0; i < s.runs; ++i) {
+    game.push_back(b.RunGame());
+    bare.push_back(b.RunBare());
+  }
+  PrintTable(game, bare, b, s);
+  return 0;
+}
+
+// One short session under strace: start, a move, the about screen, leave.
+int CheckOutside(const std::string& game, const std::string& source, const std::string& log,
+                 const std::string& list) {
+  XWatch x;
+  if (!x.Ok()) return 2;
+  Layout l(x.Width(), x.Height());
+  x.MovePointer(kParkX, kParkY);
+  const Started traced =
+      Start({"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file,%network,%ipc", "-o", log, game}, {}, -1);
+  if (x.WaitForFirstPaint(20000) < 0) {
+    Stop(traced.pid);
+    return 2;
+  }
+  SleepUntil(NowNs() + 3500 * kMs);
+  x.MovePointer(l.CellX(5), l.CellY(5));
+  x.Click();
+  SleepUntil(NowNs() + 1000 * kMs);
+  x.Key(XK_F8, true);
+  x.Key(XK_F8, false);
+  SleepUntil(NowNs() + 3000 * kMs);
+  x.Key(XK_Escape, true);
+  x.Key(XK_Escape, false);
+  SleepUntil(NowNs() + 500 * kMs);
+  x.Key(XK_Return, true);
+  x.Key(XK_Return, false);
+  WaitForExit(traced.pid);
+  std::ofstream full(list);
+  const bool pass = CheckFiles(log, source, std::cout, full);
+  std::printf("Nothing outside: %s\n", pass ? "pass" : "FAIL");
+  return pass ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  bench::Settings s;
+  std::string files, source, log, list;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--game") s.game = value();
+    else if (arg == "--bare") s.bare = value();
+    else if (arg == "--xserver") s.xserver = std::atoi(value().c_str());
+    else if (arg == "--runs") s.runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--quick") s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
+    else if (arg == "--files") files = value();
+    else if (arg == "--source") source = value();
+    else if (arg == "--log") log = value();
+    else if (arg == "--list") list = value();
+    else {
+      std::fprintf(stderr, "tictactoe_measure: unknown argument %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (!files.empty()) return bench::CheckOutside(files, source, log, list);
+  if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
+    std::fprintf(stderr, "usage: tictactoe_measure --game G --bare B --xserver PID [--runs N] [--quick]\n");
+    return 2;
+  }
+  return bench::RunAll(s);
+}
