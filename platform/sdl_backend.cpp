@@ -142,6 +142,7 @@ struct SdlBackend::Impl {
   // window never waits for the sound system. With no device the game runs
   // silent; it tries again only when the machine's sound setup has changed.
   bool cursorVisible = true;
+  Bitmap icon;  // the window's icon, set once the first frame is up
   bool firstFrameShown = false;
   bool audioUp = false;          // SDL's audio subsystem is running
   SDL_AudioDeviceID audio = 0;   // the open output device, or 0
@@ -153,6 +154,8 @@ struct SdlBackend::Impl {
   std::vector<std::uint8_t> pending;  // a clip asked for before the device was opened
 
   void OpenWindow();
+  void FinishStartUp();
+  void ApplyIcon();
   bool EnsureAudio();
   void CloseAudio();
   void Play(std::span<const std::uint8_t> wave);
@@ -192,7 +195,6 @@ void SdlBackend::Impl::OpenWindow() {
   width = mode.w / scale;
   height = mode.h / scale;
   SDL_StopTextInput();
-  SDL_RaiseWindow(window);
 }
 
 namespace {
@@ -416,18 +418,25 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!shown.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, shown.data(), static_cast<int>(shown.size()));
-  if (!impl_->firstFrameShown) {
-    // The clip the first screen started while it was being drawn plays now.
-    impl_->firstFrameShown = true;
-    std::vector<std::uint8_t> clip;
-    clip.swap(impl_->pending);
-    if (!clip.empty()) impl_->Play(clip);
-  }
+  if (!impl_->firstFrameShown) impl_->FinishStartUp();
+}
+
+// What the first screen asked for while it was being drawn is done once its
+// frame is up: the window's icon, raising it, the cursor, the first clip.
+// None of it may hold back the first frame.
+void SdlBackend::Impl::FinishStartUp() {
+  firstFrameShown = true;
+  SDL_RaiseWindow(window);
+  ApplyIcon();
+  if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);
+  std::vector<std::uint8_t> clip;
+  clip.swap(pending);
+  if (!clip.empty()) Play(clip);
 }
 
 void SdlBackend::SetCursorVisible(bool visible) {
   impl_->cursorVisible = visible;
-  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (impl_->firstFrameShown) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
@@ -438,13 +447,20 @@ void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
   impl_->Play(wave);
 }
 
+void SdlBackend::Impl::ApplyIcon() {
+  if (icon.width <= 0) return;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                          icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+  icon = Bitmap();
+}
+
 void SdlBackend::SetWindowIcon(const Bitmap& icon) {
   if (!impl_->window || icon.width <= 0 || icon.height <= 0) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()), icon.width,
-                                                      icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return;
-  SDL_SetWindowIcon(impl_->window, s);
-  SDL_FreeSurface(s);
+  impl_->icon = icon;
+  if (impl_->firstFrameShown) impl_->ApplyIcon();
 }
 
 }  // namespace ui

@@ -283,7 +283,9 @@ std::string Write(const std::vector<Face>& faces) {
     out += "const std::uint8_t k" + name + "Masks[] = {";
     for (std::size_t i = 0; i < f.masks.size(); ++i) {
       if (i % 24 == 0) out += "\n   ";
-      out += " " + std::to_string(f.masks[i]) + ",";
+      out += ' ';
+      out += std::to_string(f.masks[i]);
+      out += ',';
     }
     if (f.masks.empty()) out += "0";
     out += "\n};\n";
