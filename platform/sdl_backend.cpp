@@ -146,6 +146,7 @@ struct SdlBackend::Impl {
   bool firstFrameShown = false;
   bool audioUp = false;          // SDL's audio subsystem is running
   SDL_AudioDeviceID audio = 0;   // the open output device, or 0
+  std::int64_t letGoAt = -1;     // when the open device, silent for a while by then, is closed
   int knownOutputs = 0;          // output devices SDL had listed when it was opened
   std::string triedWith;         // the sound setup of the last failed attempt
   bool triedOnce = false;
@@ -198,6 +199,8 @@ void SdlBackend::Impl::OpenWindow() {
 }
 
 namespace {
+
+constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
 // A cheap fingerprint of what a sound device could come from: the sound
 // cards the kernel has (their device nodes) and the sound servers' sockets.
@@ -272,7 +275,11 @@ void SdlBackend::Impl::CloseAudio() {
 void SdlBackend::Impl::Play(std::span<const std::uint8_t> wave) {
   if (!EnsureAudio()) return;
   SDL_ClearQueuedAudio(audio);
+  letGoAt = static_cast<std::int64_t>(SDL_GetTicks64()) + kQuietMsBeforeClosing;
   if (!DecodeWave(wave, audioFormat, samples) || samples.empty()) return;
+  const std::int64_t bytesPerSecond =
+      static_cast<std::int64_t>(audioFormat.frequency) * audioFormat.channels * (SDL_AUDIO_BITSIZE(audioFormat.sdlFormat) / 8);
+  if (bytesPerSecond > 0) letGoAt += static_cast<std::int64_t>(samples.size()) * 1000 / bytesPerSecond;
   SDL_QueueAudio(audio, samples.data(), static_cast<Uint32>(samples.size()));
   // SDL keeps its own copy; a long clip's buffer would otherwise stay.
   std::vector<std::uint8_t>().swap(samples);
@@ -362,6 +369,17 @@ void SdlBackend::PollInput(App& app) {
 }
 
 void SdlBackend::WaitInput(App& app, std::int64_t deadlineMs) {
+  // An open device keeps SDL's audio thread waking for every buffer, played
+  // or silent; after a while without a clip it is closed, and the next clip
+  // opens it again.
+  if (impl_->audio) {
+    if (NowMs() >= impl_->letGoAt && SDL_GetQueuedAudioSize(impl_->audio) == 0) {
+      impl_->CloseAudio();
+    } else {
+      if (NowMs() >= impl_->letGoAt) impl_->letGoAt = NowMs() + kQuietMsBeforeClosing;
+      deadlineMs = deadlineMs < 0 ? impl_->letGoAt : std::min(deadlineMs, impl_->letGoAt);
+    }
+  }
   SDL_Event event;
   bool got = false;
   if (deadlineMs < 0) {
