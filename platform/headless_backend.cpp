@@ -1,6 +1,7 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/wave.h"
 
@@ -21,6 +22,7 @@ void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
   std::vector<std::uint8_t> decoded;
   const bool playable = DecodeWave(wave, AudioFormat{}, decoded);
   clips_.push_back({now_, std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
+  if (auto action = std::exchange(onNextClip_, nullptr)) action();
 }
 
 void HeadlessBackend::Advance(std::int64_t ms) {
@@ -36,6 +38,11 @@ void HeadlessBackend::Advance(std::int64_t ms) {
 }
 
 void HeadlessBackend::Pump() { app().Pump(); }
+
+void HeadlessBackend::PumpLate(std::int64_t ms) {
+  now_ += ms;
+  app().Pump();
+}
 
 void HeadlessBackend::QueueMouse(InputEvent::Kind kind, float x, float y, int button, int shift) {
   InputEvent e;

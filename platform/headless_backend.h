@@ -5,8 +5,10 @@
 // presented rectangles have left it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app.h"
@@ -36,6 +38,10 @@ class HeadlessBackend : public Backend {
   void Advance(std::int64_t ms);
   // Handles whatever is pending now without moving the clock.
   void Pump();
+  // Handles what is queued as if the loop woke `ms` late: the clock has moved
+  // on, and as in the real event loop the input is handled first, the timers
+  // that fell due meanwhile after it or inside its yields.
+  void PumpLate(std::int64_t ms);
   // Queue input without handling it (to have it pending during a yield).
   void QueueMouse(InputEvent::Kind kind, float xTwips, float yTwips, int button = 1, int shift = 0);
   void QueueKey(InputEvent::Kind kind, int keyCode, int shift = 0);
@@ -47,6 +53,10 @@ class HeadlessBackend : public Backend {
   void KeyDown(int keyCode, int shift = 0);
   void KeyUp(int keyCode, int shift = 0);
   void KeyPress(int keyCode, int shift = 0);  // down then up
+
+  // Runs `action` once, when the next clip starts (to have input arrive
+  // just as a handler's sound starts).
+  void WhenNextClipStarts(std::function<void()> action) { onNextClip_ = std::move(action); }
 
   // Every clip started, in order, with the time and whether it could play.
   struct Clip {
@@ -77,6 +87,7 @@ class HeadlessBackend : public Backend {
   std::vector<PixelRect> lastPresented_;
   Bitmap shown_;
   std::vector<Clip> clips_;
+  std::function<void()> onNextClip_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "screens/about.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "media/pictures.h"
@@ -78,13 +79,24 @@ void About::Form_Deactivate() {
 
 void About::Form_Unload() { forms_.app.ShowCursor(true); }
 
-void About::Timer1_Timer() { forms_.form111.Show(); }
+// The end of a visit. A press on ABOUT released elsewhere arms this timer
+// with the about screen never shown; its tick then only switches the timer
+// off, and so never pulls the main screen over help, REALLY? or WAIT.
+void About::Timer1_Timer() {
+  if (forms_.app.ActiveScreen() != this) {
+    E().Timer1.Enabled = false;
+    return;
+  }
+  forms_.form111.Show();
+}
 
 // Each tick paints a whole new copy further right, over everything and over
-// the earlier copies, so a band of strips grows from the left edge.
+// the earlier copies, so a band of strips grows from the left edge. A copy
+// past the right edge paints nothing, so the head stops there: the sweep of
+// a screen that was loaded but never shown may run for the rest of the run.
 void About::Timer2_Timer() {
   auto& e = E();
-  ScrollX += 450;
+  ScrollX = std::min(ScrollX, Whole(forms_.app.ScreenWidth())) + 450;
   const std::int32_t y = WholeHalf(forms_.app.ScreenHeight() - e.Image2.Height);
   PaintPicture(e.Image2.Picture, static_cast<float>(ScrollX), static_cast<float>(y));
 }

@@ -180,35 +180,75 @@ TEST_F(AboutScreenTest, F8LoadsAndShowsAtOnceAndKeysAndClicksDoNothing) {
   ExpectBackOnMainScreen();
 }
 
-// ABOUT pressed and released elsewhere: the about screen is loaded but never
-// shown, so nothing stops its 3000 ms timer, which keeps bringing the main
-// screen to the front, over the help screen too.
-TEST_F(AboutScreenTest, PressOnAboutReleasedOutsideKeepsShowingTheMainScreen) {
+// ABOUT pressed and released elsewhere loads the about screen hidden (clip
+// 74, the sweep running unseen) and arms its return timer, whose tick then
+// only switches the timer off: help, REALLY? and WAIT stay in front for as
+// long as the player keeps them there, and the cursor is back after each.
+TEST_F(AboutScreenTest, StrayPressOnAboutNeverPullsTheMainScreenInFront) {
   StartGame();
   ClearClips();
-  PressOn(Main().Image12);
-  backend.MouseUp(15, 15);
-  EXPECT_FALSE(forms.about.IsShown());
-  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+  auto strayPress = [this] {
+    PressOn(Main().Image12);
+    backend.MouseUp(15, 15);
+    EXPECT_FALSE(forms.about.IsShown());
+    EXPECT_TRUE(About().Timer1.Enabled);
+  };
+  auto expectBackOnMain = [this] {
+    EXPECT_EQ(app.ActiveScreen(), &forms.form111);
+    EXPECT_EQ(app.FrontScreen(), &forms.form111);
+    EXPECT_FALSE(forms.form1.IsLoaded());
+    EXPECT_FALSE(forms.form2.IsLoaded());
+    EXPECT_FALSE(forms.form3.IsLoaded());
+    EXPECT_EQ(app.CursorCounter(), 0);
+    EXPECT_TRUE(backend.CursorVisible());
+  };
 
-  backend.Advance(3000);
-  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(app.CursorCounter(), 0);
-
-  backend.Advance(500);
-  forms.form2.Show();
+  strayPress();
+  backend.KeyPress(keys::kF1);
   ASSERT_EQ(app.ActiveScreen(), &forms.form2);
-  backend.Advance(2499);
+  backend.Advance(10000);
   EXPECT_EQ(app.ActiveScreen(), &forms.form2);
-  backend.Advance(1);
-  EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(app.FrontScreen(), &forms.form111);
-  EXPECT_TRUE(forms.form2.IsLoaded()) << "help stays loaded behind";
+  EXPECT_FALSE(About().Timer1.Enabled) << "its one tick switched it off";
+  backend.KeyPress(keys::kEscape);
+  expectBackOnMain();
 
-  EXPECT_FALSE(forms.about.IsShown());
-  EXPECT_TRUE(About().Timer1.Enabled);
+  strayPress();
+  backend.KeyPress(keys::kEscape);
+  ASSERT_EQ(app.ActiveScreen(), &forms.form3);
+  backend.Advance(10000);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form3);
+  backend.KeyPress(keys::kRight);
+  backend.KeyPress(keys::kEnter);  // NO
+  expectBackOnMain();
+
+  strayPress();
+  backend.Advance(1000);
+  ClickOn(Main().Image6);  // NEW GAME: the about screen's tick falls due 2 s into the WAIT screen
+  backend.Advance(2499);
+  EXPECT_EQ(app.ActiveScreen(), &forms.form1);
+  backend.Advance(1);
+  expectBackOnMain();
+
+  const std::vector<int> clips = ClipIds();
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), 74), 1) << "the about screen loaded once";
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), 73), 1) << "the WAIT screen activated once";
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), 70), 0) << "no clip 70 without a click";
   EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "the sweep ran unseen";
-  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 76})) << "no clip 70 without a click";
+
+  // The unseen sweep can run for the rest of the run: it stops growing once
+  // its copies land past the right edge of the screen.
+  backend.Advance(60000);
+  EXPECT_LE(forms.about.ScrollX, 12000 + 450);
+
+  // A real visit afterwards sweeps and returns as ever.
+  ClickOn(Main().Image12);
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  backend.Advance(164);
+  ExpectSweepHeadAt(-1890);
+  backend.Advance(2499 - 164);
+  EXPECT_EQ(app.ActiveScreen(), &forms.about);
+  backend.Advance(1);
+  ExpectBackOnMainScreen();
 }
 
 }  // namespace

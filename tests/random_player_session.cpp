@@ -593,19 +593,15 @@ class Session {
     lastActive_ = front;
   }
 
-  // The cursor counter is back at its start value whenever only the main
-  // screen is shown. The about screen's return timer may bring the main
-  // screen in front of the WAIT, help or exit screen, which then stays
-  // loaded behind it with the cursor still lowered; so the counter is
-  // checked only when none of those three is shown. The about screen itself
-  // raises the counter again whenever it stops being the active screen.
+  // The cursor counter is back at its start value whenever the main screen
+  // is in front, and below it whenever another screen is.
   void CheckCursor() {
     auto& f = forms();
     const int counter = app().CursorCounter();
     if (backend().CursorVisible() != (counter >= 0)) return Fail("cursor visibility does not follow its counter");
     ui::Screen* active = app().ActiveScreen();
-    if (active == &f.form111 && !f.form1.IsShown() && !f.form2.IsShown() && !f.form3.IsShown() && counter != 0) {
-      return Fail(Format("cursor counter %d while only the main screen is shown", counter));
+    if (active == &f.form111 && counter != 0) {
+      return Fail(Format("cursor counter %d while the main screen is in front", counter));
     }
     if (active != &f.form111 && counter >= 0) {
       return Fail(Format("cursor shown (counter %d) while %s is in front", counter, active->Name().c_str()));
@@ -841,13 +837,6 @@ class Session {
 };
 
 }  // namespace
-
-void PlayerBackend::PumpLate(std::int64_t ms) {
-  lateMs_ = ms;
-  Pump();
-  lateMs_ = 0;
-  Advance(ms);  // every timer due by then has fired: this only moves the clock
-}
 
 void PlayerBackend::PlayWave(std::span<const std::uint8_t> wave) {
   int id = 0;

@@ -15,26 +15,20 @@
 
 namespace random_player {
 
-// The headless backend as the player drives it. Input can arrive late: the
-// clock has moved on and the timers due meanwhile have not fired yet, and as
-// in the real event loop the input is handled first, the overdue ticks after
-// it or inside its yields. Clips are recorded by number and not decoded,
-// which would take most of a long run's time.
+// The headless backend as the player drives it (input can arrive late, see
+// PumpLate). Clips are recorded by number and not decoded, which would take
+// most of a long run's time.
 class PlayerBackend : public ui::HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  std::int64_t NowMs() override { return HeadlessBackend::NowMs() + lateMs_; }
   void PlayWave(std::span<const std::uint8_t> wave) override;
 
-  // Handles what is queued as if it came `ms` late, then moves the clock on.
-  void PumpLate(std::int64_t ms);
   // The clips (61..76) started since the last call; 0 for bytes that are
   // none of the nine.
   std::vector<int> TakeClips();
   std::size_t PendingClips() const { return clips_.size(); }
 
  private:
-  std::int64_t lateMs_ = 0;
   std::vector<int> clips_;
 };
 

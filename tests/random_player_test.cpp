@@ -58,12 +58,10 @@ class RandomPlayerFindingsTest : public ::testing::Test {
   static float Y(const ui::Element& e) { return e.ScreenTop() + e.Height / 2; }
   void ClickOn(const ui::Element& e) { backend.Click(X(e), Y(e)); }
 
-  // ABOUT pressed and released elsewhere: from now on the about screen's
-  // timer brings the main screen in front every 3 s.
-  void ArmAboutTimer() {
-    backend.MouseDown(X(Main().Image12), Y(Main().Image12));
-    backend.MouseUp(0, 0);
-  }
+  // Brings the main screen in front of whatever screen is there, which no
+  // player can do: the screens must still hand the cursor back and keep the
+  // board sound from such a state.
+  void ShowMainScreenOverTheOthers() { forms.form111.Show(); }
 
   random_player::PlayerBackend backend{1024, 768};
   ui::App app{backend};
@@ -71,15 +69,13 @@ class RandomPlayerFindingsTest : public ::testing::Test {
 };
 
 // The exit screen lowers the cursor counter at every Activate and raises it
-// once at Unload. When the about screen's timer has brought the main screen
-// in front of it, Esc activates the still loaded exit screen again, and after
-// NO the cursor stays hidden on the main screen.
+// once at Unload. With the main screen brought in front of it, Esc activates
+// the still loaded exit screen again, and after NO the cursor must be back.
 TEST_F(RandomPlayerFindingsTest, ExitScreenActivatedTwiceGivesTheCursorBack) {
-  ArmAboutTimer();
   backend.KeyPress(keys::kEscape);
   ASSERT_EQ(app.ActiveScreen(), &forms.form3);
   backend.Advance(3000);
-  ASSERT_EQ(app.ActiveScreen(), &forms.form111) << "the about screen's timer brings the main screen in front";
+  ShowMainScreenOverTheOthers();
   backend.KeyPress(keys::kEscape);
   backend.KeyPress(keys::kRight);
   backend.KeyPress(keys::kEnter);  // NO
@@ -89,17 +85,16 @@ TEST_F(RandomPlayerFindingsTest, ExitScreenActivatedTwiceGivesTheCursorBack) {
 }
 
 // The board recognises a mark by its picture object, and every load of the
-// WAIT screen makes new mark pictures. The about screen's timer can show the
-// main screen during a new game's WAIT; a move there takes its marks from the
-// WAIT screen, which then hands over and closes, and the next move loads it
-// again: marks of the two loads never make a line.
+// WAIT screen makes new mark pictures. With a fresh main screen shown during
+// a new game's WAIT, a move there takes its marks from the WAIT screen, which
+// then hands over and closes, and the next move loads it again: marks of the
+// two loads must still make a line.
 TEST_F(RandomPlayerFindingsTest, LineOfMarksFromTwoLoadsOfTheWaitScreenWins) {
-  backend.KeyPress(keys::kF2);  // two players
-  ArmAboutTimer();              // t = 0
+  backend.KeyPress(keys::kF2);  // two players; t = 0
   backend.Advance(800);
   backend.KeyPress(keys::kEnter);  // the WAIT screen closes the main screen at 1.8 s and 2.8 s
   backend.Advance(2200);
-  ASSERT_EQ(app.ActiveScreen(), &forms.form111) << "the about screen's timer shows a fresh main screen";
+  ShowMainScreenOverTheOthers();  // a fresh main screen at 3 s
   ClickOn(Main().ImgAnnTool1);
   backend.Advance(300);
   ASSERT_FALSE(forms.form1.IsLoaded()) << "at 3.3 s the WAIT screen hands over and closes";
@@ -131,17 +126,15 @@ TEST_F(RandomPlayerFindingsTest, ComputerWaitsUntilTheCrossIsComplete) {
 }
 
 // The WAIT screen's Activate hides the cursor after its clip, whose yield can
-// run its own hand-over: when the about screen's timer has shown the main
-// screen in front of it and the loop wakes late, Timer1 closes the main
-// screen (the WAIT screen is activated again) and Timer2, due meanwhile,
-// reopens it and closes the WAIT screen, all inside that clip. The cursor is
-// then hidden for good on the main screen.
+// run its own hand-over: with the main screen shown in front of it and the
+// loop waking late, Timer1 closes the main screen (the WAIT screen is
+// activated again) and Timer2, due meanwhile, reopens it and closes the WAIT
+// screen, all inside that clip. The cursor must still be shown afterwards.
 TEST_F(RandomPlayerFindingsTest, WaitScreenClosedDuringItsClipLeavesTheCursorShown) {
-  ArmAboutTimer();  // t = 0
-  backend.Advance(1500);
+  backend.Advance(1500);           // t = 1.5 s
   backend.KeyPress(keys::kEnter);  // the WAIT screen: Timer1 at 2.5 s and 3.5 s, Timer2 at 4 s
   backend.Advance(1500);
-  ASSERT_EQ(app.ActiveScreen(), &forms.form111) << "the about screen's timer shows a fresh main screen";
+  ShowMainScreenOverTheOthers();  // a fresh main screen at 3 s
   backend.PumpLate(1000);  // the loop wakes at 4 s
   ASSERT_EQ(app.ActiveScreen(), &forms.form111);
   ASSERT_FALSE(forms.form1.IsLoaded());
@@ -149,17 +142,15 @@ TEST_F(RandomPlayerFindingsTest, WaitScreenClosedDuringItsClipLeavesTheCursorSho
 }
 
 // NEW GAME shows the WAIT screen and then starts its Timer1, which closes the
-// main screen. When the about screen's timer has shown the main screen in
-// front of the WAIT screen, and Enter comes just as the WAIT screen's
-// hand-over is due, the hand-over runs inside the WAIT screen's clip and
-// closes it; starting its Timer1 afterwards loads it again, hidden, and that
-// timer closes the main screen every second from then on.
+// main screen. With the main screen shown in front of the WAIT screen, and
+// Enter coming just as the WAIT screen's hand-over is due, the hand-over runs
+// inside the WAIT screen's clip and closes it; starting its Timer1 afterwards
+// must not load it again, hidden, to close the main screen every second.
 TEST_F(RandomPlayerFindingsTest, NewGameDuringTheHandOverLeavesNoWaitScreenBehind) {
-  ArmAboutTimer();  // t = 0
-  backend.Advance(1500);
+  backend.Advance(1500);           // t = 1.5 s
   backend.KeyPress(keys::kEnter);  // the WAIT screen: Timer1 at 2.5 s and 3.5 s, Timer2 at 4 s
   backend.Advance(1500);
-  ASSERT_EQ(app.ActiveScreen(), &forms.form111) << "the about screen's timer shows a fresh main screen";
+  ShowMainScreenOverTheOthers();  // a fresh main screen at 3 s
   backend.QueueKey(ui::InputEvent::Kind::KeyDown, keys::kEnter);
   backend.PumpLate(1000);  // Enter, handled at 4 s
   backend.Advance(1000);
