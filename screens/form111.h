@@ -12,6 +12,7 @@
 //   form111_keys.cpp     Form_KeyDown, Form_KeyUp
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/element.h"
 #include "platform/screen.h"
@@ -169,8 +170,12 @@ class Form111 : public ui::Form<Form111Elements> {
   void PlayCell(int cell);  // a keypad digit
   void PlaySoundResource(std::int16_t id);
 
+  // Runs the body of PlaceCross or PlaceNought as one move (form111_moves.cpp).
+  void MakeMove(const std::function<void()>& move);
+
   Forms& forms_;
-  int movesInProgress_ = 0;  // PlaceCross or PlaceNought running, perhaps inside a yield
+  int movesInProgress_ = 0;   // PlaceCross or PlaceNought running, perhaps inside a yield
+  bool replyPutOff_ = false;  // the computer's tick fell due during that move
 };
 
 }  // namespace screens

@@ -20,53 +20,65 @@ struct MoveInProgress {
 }  // namespace
 
 // A click or key that comes while a move's sounds start waits until the move,
-// with its line test, is complete: a reply can never slip in between a move
-// and the test of the line it completes.
-void Form111::PlaceCross(int N) {
-  const ui::InputHold hold(forms_.app);
-  const MoveInProgress moving(movesInProgress_);
-  auto& e = E();
-  if (!IsFree(e, N)) return;
-  SelectorLock = 4;
-  if (TurnState == 1 || TurnState == 2) {
-    PlaySoundResource(61);
-    TeaseMascot();
-    return;
+// with its line test, is complete, and so does the computer's tick: a reply
+// can never slip in between a move and the test of the line it completes.
+// A tick put off that way is made as soon as the move is complete.
+void Form111::MakeMove(const std::function<void()>& move) {
+  {
+    const ui::InputHold hold(forms_.app);
+    const MoveInProgress moving(movesInProgress_);
+    move();
   }
-  e.Label2.Visible = true;
-  if (e.Image18.Visible) e.Timer5.Enabled = true;
-  e.Image15.Left = e.Picture1.Left + e.Picture1.Width + 810;
-  auto& store = forms_.form1.E();
-  e.ImgAnnTool(N).Visible = false;
-  e.ImgAnnTool(N + 9).Visible = false;
-  e.Image1(N + 8).Picture = store.RedCross();
-  e.Image1(N - 1).Picture = store.TakenTile();
-  e.Command(N).DisabledPicture = store.DemoCross();
-  TurnState = 1;
-  PlaySoundResource(64);
-  TestLines(Side::Crosses, N);
+  if (movesInProgress_ > 0 || !replyPutOff_) return;
+  replyPutOff_ = false;
+  if (IsLoaded() && E().Timer5.Enabled) Timer5_Timer();
+}
+
+void Form111::PlaceCross(int N) {
+  MakeMove([this, N] {
+    auto& e = E();
+    if (!IsFree(e, N)) return;
+    SelectorLock = 4;
+    if (TurnState == 1 || TurnState == 2) {
+      PlaySoundResource(61);
+      TeaseMascot();
+      return;
+    }
+    e.Label2.Visible = true;
+    if (e.Image18.Visible) e.Timer5.Enabled = true;
+    e.Image15.Left = e.Picture1.Left + e.Picture1.Width + 810;
+    auto& store = forms_.form1.E();
+    e.ImgAnnTool(N).Visible = false;
+    e.ImgAnnTool(N + 9).Visible = false;
+    e.Image1(N + 8).Picture = store.RedCross();
+    e.Image1(N - 1).Picture = store.TakenTile();
+    e.Command(N).DisabledPicture = store.DemoCross();
+    TurnState = 1;
+    PlaySoundResource(64);
+    TestLines(Side::Crosses, N);
+  });
 }
 
 void Form111::PlaceNought(int N) {
-  const ui::InputHold hold(forms_.app);
-  const MoveInProgress moving(movesInProgress_);
-  auto& e = E();
-  if (!IsFree(e, N)) return;
-  if (TurnState == 0 || TurnState == 2) {
-    PlaySoundResource(61);
-    TeaseMascot();
-    return;
-  }
-  e.Image15.Left = e.Picture1.Left - 1310;
-  auto& store = forms_.form1.E();
-  e.ImgAnnTool(N + 9).Visible = false;
-  e.ImgAnnTool(N).Visible = false;
-  e.Image1(N - 1).Picture = store.RedNought();
-  e.Image1(N + 8).Picture = store.TakenTile();
-  e.Command(N).DisabledPicture = store.DemoNought();
-  TurnState = 0;
-  PlaySoundResource(64);
-  TestLines(Side::Noughts, N);
+  MakeMove([this, N] {
+    auto& e = E();
+    if (!IsFree(e, N)) return;
+    if (TurnState == 0 || TurnState == 2) {
+      PlaySoundResource(61);
+      TeaseMascot();
+      return;
+    }
+    e.Image15.Left = e.Picture1.Left - 1310;
+    auto& store = forms_.form1.E();
+    e.ImgAnnTool(N + 9).Visible = false;
+    e.ImgAnnTool(N).Visible = false;
+    e.Image1(N - 1).Picture = store.RedNought();
+    e.Image1(N + 8).Picture = store.TakenTile();
+    e.Command(N).DisabledPicture = store.DemoNought();
+    TurnState = 0;
+    PlaySoundResource(64);
+    TestLines(Side::Noughts, N);
+  });
 }
 
 // Tests the lines through the cell just taken. The first complete line turns

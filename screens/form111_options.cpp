@@ -26,12 +26,15 @@ void ShowTwoPlayerDisplay(Form111Elements& e) {
 }  // namespace
 
 // The computer's nought, half a second after a cross. The timer is switched
-// off before the move: a cross accepted while the nought's sound plays
-// switches it on again and so still gets its own reply.
+// off before the move, so a cross that follows the nought switches it on
+// afresh and gets its own reply.
 void Form111::Timer5_Timer() {
   // Not while a move is being made: the nought would come between that move
-  // and the test of the line it completes. The timer ticks again later.
-  if (movesInProgress_ > 0) return;
+  // and the test of the line it completes. It comes once that move is done.
+  if (movesInProgress_ > 0) {
+    replyPutOff_ = true;
+    return;
+  }
   auto& e = E();
   e.Timer5.Enabled = false;
   const ui::PictureRef cross = forms_.form1.E().DemoCross();
@@ -53,8 +56,12 @@ void Form111::Timer5_Timer() {
   if (cell != 0) PlaceNought(cell);
 }
 
+// A switch of play mode is one step for the board: a click or key that comes
+// while its clip starts waits until the display shows the new mode, so a
+// cross is never judged by the mode the player just left.
 void Form111::Image20_Click() {
   if (SelectorLock != 3) return;
+  const ui::InputHold hold(forms_.app);
   PlayMode = 2;
   LevelIndex = 0;
   LevelCode = game::kEasyCode;
@@ -65,6 +72,7 @@ void Form111::Image20_Click() {
 
 void Form111::Image19_Click() {
   if (SelectorLock != 3) return;
+  const ui::InputHold hold(forms_.app);
   PlayMode = 0;
   PlaySoundResource(72);
   auto& e = E();

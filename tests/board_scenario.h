@@ -27,12 +27,9 @@ class BoardScenario : public GameFixture {
     }
   }
 
-  // What the main screen does for a new game: the WAIT screen in front, its
-  // timer closing the main screen behind it.
-  void AskForNewGame() {
-    forms.form1.Show();
-    forms.form1.E().Timer1.Enabled = true;
-  }
+  // NEW GAME: the WAIT screen in front, its timer closing the main screen
+  // behind it.
+  void AskForNewGame() { ClickOn(Main().Image6); }
 
   // The demo screen, the crosses board and the noughts board, cells 1..9
   // each. Demo: . blank, x o plain marks, X O red marks. Boards: . free

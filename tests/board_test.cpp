@@ -2,6 +2,8 @@
 // the board, the turn, the clips and the timers; the line test's choice of
 // one line; the layout; and the WAIT screen between games.
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "board_scenario.h"
@@ -166,8 +168,6 @@ TEST_F(BoardTest, MoveOnATakenCellDoesNothing) {
   EXPECT_EQ(forms.form111.TurnState, 1);
 }
 
-// A click waiting while a move's sound starts is handled there, and sees the
-// turn already passed.
 // A click that comes while a move's sound starts waits for the move and its
 // line test: a nought clicked right behind the winning cross is refused, and
 // the mascot stays above the winner's board.
@@ -186,34 +186,91 @@ TEST_F(BoardTest, ClickPendingDuringAMoveWaitsForTheMoveToEnd) {
   EXPECT_EQ(Main().Image15.Left, CrossesPlace());
 }
 
-// Timers still run inside a move's sound: the computer's tick that falls due
-// while the player's own nought sounds is refused there.
+// The computer's tick that falls due while the player's own nought is being
+// made waits for that move and its line test: here the nought completes the
+// noughts' line, which ends the game and with it the computer's turn.
 TEST_F(BoardTest, ComputersTickDuringThePlayersNoughtIsRefused) {
-  Play("X1");
+  Play("X1 O4 w X2 O5 w X9");  // the player answers each cross himself; the ticks find no turn
   backend.Advance(499);
   ClearClips();
-  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool11), CentreY(Main().ImgAnnTool11));
-  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool11), CentreY(Main().ImgAnnTool11));
-  backend.Advance(1);  // the click first, then the tick inside its sound
-  EXPECT_EQ(Views(), "xo....... Xt....... tO.......");
-  EXPECT_EQ(ClipIds(), (Clips{64, 61}));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool15), CentreY(Main().ImgAnnTool15));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool15), CentreY(Main().ImgAnnTool15));
+  backend.PumpLate(1);  // O6 as the tick falls due: the tick runs inside its sound
+  EXPECT_EQ(Views(), "xx.OOO..x XX.ttt..X tt.OOO..t");
+  EXPECT_EQ(ClipIds(), (Clips{64, 67})) << "no refused computer move between the nought and its line";
+  EXPECT_EQ(forms.form111.TurnState, 2);
+  EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
   EXPECT_FALSE(Main().Timer5.Enabled);
-  EXPECT_EQ(forms.form111.TurnState, 0);
 }
 
-// The computer's timer is off before its nought is placed, so a cross that
-// comes in right after the computer's move gets its own reply.
+// The computer's reply is due 500 ms after the cross. A move that is being
+// made at that moment puts the reply off until it is complete, not for a
+// whole further interval; input handled before the tick simply comes first.
+TEST_F(BoardTest, ComputersReplyFollowsAMoveInProgressAtOnce) {
+  struct Case {
+    const char* what;
+    std::int64_t lateMs;  // input handled this late after the 499 ms mark; 0: before the tick
+    bool key;             // keypad digit instead of a click
+    int k;                // cell button (1..18) or keypad digit
+    const char* views;
+    std::vector<std::pair<int, std::int64_t>> clips;  // id, ms after the cross
+  };
+  const Case cases[] = {
+      {"refused cross in progress", 1, false, 2, "x...o.... X...t.... t...O....", {{61, 500}, {64, 500}}},
+      {"refused keypad digit in progress", 1, true, 2, "x...o.... X...t.... t...O....", {{61, 500}, {64, 500}}},
+      {"player's own nought in progress", 1, false, 13, "x..o..... X..t..... t..O.....", {{64, 500}, {61, 500}}},
+      {"cross before the tick", 0, false, 2, "x...o.... X...t.... t...O....", {{61, 499}, {64, 500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AskForNewGame();
+    backend.Advance(2500);
+    Play("X1");
+    const std::int64_t crossAt = backend.NowMs();
+    ClearClips();
+    backend.Advance(499);
+    if (c.key) {
+      backend.QueueKey(ui::InputEvent::Kind::KeyDown, ui::keys::kNumpad0 + c.k);
+      backend.QueueKey(ui::InputEvent::Kind::KeyUp, ui::keys::kNumpad0 + c.k);
+    } else {
+      backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool(c.k)),
+                         CentreY(Main().ImgAnnTool(c.k)));
+      backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool(c.k)),
+                         CentreY(Main().ImgAnnTool(c.k)));
+    }
+    if (c.lateMs > 0) {
+      backend.PumpLate(c.lateMs);
+    } else {
+      backend.Pump();
+      backend.Advance(1);
+    }
+    EXPECT_EQ(Views(), c.views);
+    const std::vector<int> ids = ClipIds();
+    std::vector<std::pair<int, std::int64_t>> clips;
+    for (size_t i = 0; i < ids.size(); ++i) clips.emplace_back(ids[i], backend.Clips()[i].atMs - crossAt);
+    EXPECT_EQ(clips, c.clips);
+    EXPECT_FALSE(Main().Timer5.Enabled);
+    backend.Advance(1000);
+    EXPECT_EQ(Views(), c.views) << "and nothing more";
+  }
+}
+
+// The computer's timer is off before its nought is placed. A cross clicked
+// while the computer's sound starts waits until that move is complete, then
+// starts the timer afresh and gets its own reply half a second later.
 TEST_F(BoardTest, CrossClickedDuringTheComputersSoundGetsItsOwnReply) {
   Play("X1");
   const float x = CentreX(Main().ImgAnnTool9), y = CentreY(Main().ImgAnnTool9);
-  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
-  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
-  forms.form111.Timer5_Timer();  // replies 5; the cross waits for that move
-  EXPECT_EQ(Views(), "x...o.... X...t.... t...O....");
-  backend.Pump();
+  backend.WhenNextClipStarts([&] {
+    backend.QueueMouse(ui::InputEvent::Kind::MouseDown, x, y);
+    backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
+  });
+  backend.Advance(500);  // the reply on 5; the cross comes as its sound starts
   EXPECT_EQ(Views(), "x...o...x X...t...X t...O...t");
   EXPECT_TRUE(Main().Timer5.Enabled);
-  backend.Advance(500);
+  backend.Advance(499);
+  EXPECT_EQ(Views(), "x...o...x X...t...X t...O...t");
+  backend.Advance(1);
   EXPECT_EQ(Views(), "x.o.o...x X.t.t...X t.O.O...t");
   EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64}));
   EXPECT_FALSE(Main().Timer5.Enabled);
@@ -368,16 +425,14 @@ TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
 }
 
-// An ABOUT press released elsewhere leaves the about screen's timer showing
-// the main screen every 3 s. When that happens over the WAIT screen, the
-// WAIT screen becomes active a second time once the main screen closes; the
-// cursor must still come back when the new game starts.
+// With the main screen shown in front of the WAIT screen (no player can do
+// that), the WAIT screen becomes active a second time once the main screen
+// closes; the cursor must still come back when the new game starts.
 TEST_F(WaitScreenTest, WaitActivatedTwiceStillGivesTheCursorBack) {
   StartGame();
-  PressOn(Main().Image12);
-  ReleaseOn(Main().Image5);  // no click: the about screen stays hidden
-  backend.Advance(2500);
-  AskForNewGame();        // about's timer brings the main screen back at 500 ms
+  AskForNewGame();
+  backend.Advance(500);
+  forms.form111.Show();
   backend.Advance(1000);  // the WAIT screen closes it and is active again
   EXPECT_EQ(app.ActiveScreen(), &forms.form1);
   EXPECT_FALSE(backend.CursorVisible());

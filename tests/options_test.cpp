@@ -98,6 +98,40 @@ TEST_F(OptionsTest, TwoPlayerModeHasNoComputer) {
   EXPECT_EQ(Views(), "x...o.... X...t.... t...O....");
 }
 
+// A cell clicked right behind a mode choice, while its clip starts, waits
+// until the display shows the new mode: the cross is judged by the mode the
+// player chose, never by the one he left.
+TEST_F(OptionsTest, CrossWaitingDuringAModeSwitchIsJudgedByTheNewMode) {
+  struct Case {
+    const char* what;
+    bool startTwoPlayers;
+    ui::Image screens::Form111Elements::*mode;
+    const char* display;
+    bool replied;
+  };
+  const Case cases[] = {
+      {"TWO PLAYERS, then a cross", false, &screens::Form111Elements::Image20, "two", false},
+      {"ONE PLAYER, then a cross", true, &screens::Form111Elements::Image19, "one", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewGame();
+    if (c.startTwoPlayers) ClickOn(Main().Image20);
+    ClearClips();
+    const ui::Image& mode = Main().*c.mode;
+    backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(mode), CentreY(mode));
+    backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(mode), CentreY(mode));
+    backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool1), CentreY(Main().ImgAnnTool1));
+    backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool1), CentreY(Main().ImgAnnTool1));
+    backend.Pump();
+    EXPECT_EQ(Display(), c.display);
+    EXPECT_EQ(Main().Timer5.Enabled, c.replied);
+    backend.Advance(2000);
+    EXPECT_EQ(Views(), c.replied ? "x...o.... X...t.... t...O...." : "x........ X........ t........");
+    EXPECT_EQ(ClipIds(), c.replied ? (Clips{72, 64, 64}) : (Clips{72, 64}));
+  }
+}
+
 TEST_F(OptionsTest, HardThenTwoPlayersThenOnePlayerIsEasy) {
   ClickOn(Main().Image22);
   ClickOn(Main().Image20);
