@@ -1,6 +1,7 @@
 // The game as a guest on the desktop: with no sound device it plays on in
-// silence without a word on the terminal, and a game killed while it hides
-// the pointer leaves the pointer visible.
+// silence without a word on the terminal, a game killed while it hides the
+// pointer leaves the pointer visible, and a press on ABOUT released beside it
+// pulls nothing in front of help or REALLY?.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_fixture.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
@@ -68,6 +71,58 @@ TEST_F(EndToEndTest, AKilledGameLeavesThePointerVisible) {
   kill(game_->Pid(), SIGKILL);
   game_->WaitForExit(kPatience);
   EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience));
+}
+
+// ABOUT pressed and released beside it arms the hidden about screen's return
+// timer (due 3 s later). Help and then REALLY? stay in front past it, the
+// pointer is back on the main screen after each, and YES ends the program.
+TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
+  ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  PointerWatch pointer(display_->Name());
+  ASSERT_TRUE(pointer.Ok());
+  // Holds while every screenshot for `seconds` shows the model's front screen.
+  auto staysInFront = [&](const std::vector<e2e::Look>& animated, double seconds) {
+    return !e2e::WaitUntil([&] { return !e2e::Shows(display_->Take(), 1, e2e::FrontScreen(*model_, animated)); },
+                           seconds);
+  };
+
+  const int x = ui::TwipsToPixels(Main().Image12.ScreenLeft() + 1000);
+  const int y = ui::TwipsToPixels(Main().Image12.ScreenTop() + Main().Image12.Height / 2);
+  ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                            " mousedown 1 mousemove 2 2 mouseup 1"));
+  model_->backend.MouseMove(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+  model_->backend.MouseDown(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+  model_->backend.MouseMove(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2), 1);
+  model_->backend.MouseUp(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2));
+  ASSERT_TRUE(model_->forms.about.IsLoaded() && !model_->forms.about.IsShown());
+
+  ASSERT_NO_FATAL_FAILURE(Key("F1", keys::kF1));
+  ASSERT_TRUE(ShowsFrontScreen({}, kPatience, /*blackElsewhere=*/true)) << "help after F1";
+  model_->backend.Advance(4000);
+  EXPECT_TRUE(staysInFront({}, 4)) << "help was pulled away";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after help";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience)) << "no pointer after help";
+
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  // YES and NO in any of their flashing pictures; a new load each visit.
+  auto flashing = [this] {
+    auto& exit = model_->forms.form3.E();
+    return std::vector<e2e::Look>{{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}},
+                                  {&exit.Image7, {exit.Image7.Picture, exit.Image4.Picture, exit.Image5.Picture}}};
+  };
+  ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen";
+  EXPECT_TRUE(staysInFront(flashing(), 3)) << "REALLY? was pulled away";
+  ASSERT_NO_FATAL_FAILURE(Key("Right", keys::kRight));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));  // NO
+  ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after NO";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience)) << "no pointer after REALLY?";
+
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen again";
+  ASSERT_TRUE(display_->Xdo("key Return"));  // YES
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
 }
 
 }  // namespace
