@@ -1,0 +1,105 @@
+#include "platform/audio_output.h"
+
+#include <cstring>
+#include <utility>
+
+namespace ui {
+
+AudioOutput::~AudioOutput() { Close(); }
+
+void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  std::vector<std::uint8_t> clip;
+  clip.swap(pending_);
+  if (!clip.empty()) Play(clip, nowMs);
+}
+
+void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+  if (!firstFrameShown_) {
+    pending_.assign(wave.begin(), wave.end());
+    return;
+  }
+  if (!EnsureOpen()) return;
+  auto next = std::make_unique<ClipConverter>();
+  if (!next->Load(wave, format_)) next.reset();
+  letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::swap(clip_, next);
+  }
+  // The clip cut off goes here, outside the device thread's way.
+}
+
+void AudioOutput::OutputAdded(int index) {
+  // Devices listed when ours was opened arrive here too and change nothing.
+  if (index < knownOutputs_) return;
+  knownOutputs_ = index + 1;
+  CloseDevice(false);
+  tried_ = false;
+}
+
+void AudioOutput::OutputRemoved(bool ours) {
+  // The open device gone (headphones unplugged, the sound server gone): the
+  // machinery starts afresh for the next clip, which opens the new default.
+  if (ours) CloseDevice(true);
+  knownOutputs_ = system_.OutputCount();
+  tried_ = false;
+}
+
+std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
+  if (!open_) return -1;
+  if (nowMs >= letGoAt_) {
+    if (!Playing()) {
+      CloseDevice(false);
+      return -1;
+    }
+    letGoAt_ = nowMs + kQuietMsBeforeClosing;
+  }
+  return letGoAt_;
+}
+
+bool AudioOutput::Playing() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clip_ && !clip_->Finished();
+}
+
+void AudioOutput::Close() {
+  CloseDevice(false);
+  pending_.clear();
+}
+
+void AudioOutput::Fill(std::uint8_t* out, int bytes) {
+  int done = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (clip_) done = clip_->Read(out, bytes);
+  }
+  if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
+}
+
+bool AudioOutput::EnsureOpen() {
+  if (open_) return true;
+  const std::string setup = system_.Setup();
+  if (tried_ && setup == triedWith_) return false;
+  if (!system_.Open(*this, format_)) {
+    tried_ = true;
+    triedWith_ = setup;
+    return false;
+  }
+  tried_ = false;
+  open_ = true;
+  knownOutputs_ = system_.OutputCount();
+  return true;
+}
+
+void AudioOutput::CloseDevice(bool shutDown) {
+  if (open_) system_.Close(shutDown);
+  open_ = false;
+  // The device's thread has stopped.
+  std::unique_ptr<ClipConverter> gone;
+  std::lock_guard<std::mutex> lock(mutex_);
+  gone.swap(clip_);
+}
+
+}  // namespace ui

@@ -1,0 +1,111 @@
+#include "platform/sdl_audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace ui {
+
+namespace {
+
+// ALSA prints a screenful of configuration errors when a machine has no
+// sound card; SDL already reports the failure to us. libasound is loaded
+// with SDL, so its error hook is found by name.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void SilenceAlsaDiagnostics() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
+}
+
+// A file's identity and age, or "-" when it is not there: a sound server
+// started again makes its socket anew.
+std::string Stamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "-";
+  return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fill(out, bytes); }
+
+}  // namespace
+
+SdlAudio::~SdlAudio() { Close(true); }
+
+bool SdlAudio::Start() {
+  if (up_) return true;
+  SilenceAlsaDiagnostics();
+  up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return up_;
+}
+
+// A failed attempt shuts SDL's audio down again: its ALSA device watcher
+// would otherwise wake the game ten times a second for nothing.
+void SdlAudio::Stop() {
+  if (!up_) return;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  up_ = false;
+}
+
+std::uint32_t SdlAudio::OpenDefault(AudioFeed& feed, AudioFormat& format) {
+  // 512 frames: a move's click starts about 12 ms after the move.
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = Pull;
+  want.userdata = &feed;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) return 0;
+  format.frequency = have.freq;
+  format.sdlFormat = have.format;
+  format.channels = have.channels;
+  return id;
+}
+
+bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
+  if (device_) return true;
+  const bool wasUp = up_;
+  if (!Start()) return false;
+  device_ = OpenDefault(feed, format);
+  if (!device_ && wasUp) {
+    // SDL's PulseAudio driver keeps the connection it made at start-up; once
+    // that server has gone, nothing opens until the subsystem starts again.
+    Stop();
+    if (Start()) device_ = OpenDefault(feed, format);
+  }
+  if (!device_) {
+    Stop();
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close(bool shutDown) {
+  if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  if (shutDown) Stop();
+}
+
+int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }
+
+// The sound cards the kernel has (their device nodes) and the sound
+// servers' sockets.
+std::string SdlAudio::Setup() {
+  std::string setup = Stamp("/dev/snd");
+  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) setup += " " + Stamp(std::string(runtime) + socket);
+  }
+  if (const char* server = SDL_getenv("PULSE_SERVER")) {
+    std::string path = server;
+    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+    setup += " " + std::string(server) + (path.starts_with("/") ? " " + Stamp(path) : "");
+  }
+  return setup;
+}
+
+}  // namespace ui
