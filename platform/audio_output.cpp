@@ -1,5 +1,6 @@
 #include "platform/audio_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -24,9 +25,12 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   auto next = std::make_unique<ClipConverter>();
   if (!next->Load(wave, format_)) next.reset();
   letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
+  const std::int64_t askedAt = system_.NowUs();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::swap(clip_, next);
+    askedAtUs_ = askedAt;
+    placed_ = false;
   }
   // The clip cut off goes here, outside the device thread's way.
 }
@@ -69,11 +73,25 @@ void AudioOutput::Close() {
   pending_.clear();
 }
 
+// A clip asked for some time after the device's last request starts that
+// much into this buffer: its sound then follows the request by one buffer,
+// whenever in the device's cycle it came.
 void AudioOutput::Fill(std::uint8_t* out, int bytes) {
+  const std::int64_t now = system_.NowUs();
+  const int frame = format_.FrameBytes();
   int done = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (clip_) done = clip_->Read(out, bytes);
+    if (clip_ && !placed_) {
+      placed_ = true;
+      if (lastFillUs_ >= 0 && frame > 0) {
+        const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
+        done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
+        std::memset(out, format_.Silence(), static_cast<std::size_t>(done));
+      }
+    }
+    if (clip_) done += clip_->Read(out + done, bytes - done);
+    lastFillUs_ = now;
   }
   if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
 }
@@ -100,6 +118,7 @@ void AudioOutput::CloseDevice(bool shutDown) {
   std::unique_ptr<ClipConverter> gone;
   std::lock_guard<std::mutex> lock(mutex_);
   gone.swap(clip_);
+  lastFillUs_ = -1;
 }
 
 }  // namespace ui

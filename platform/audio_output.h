@@ -4,7 +4,9 @@
 // follows devices that go and come and a sound server that goes and comes;
 // with no device the game runs silent and tries again only when the sound
 // setup has changed. Starting a clip only parses it; the device's own thread
-// converts it a buffer at a time. AudioOutput talks to the machine through
+// converts it a buffer at a time, and places its start as far into the
+// buffer as the clip was asked for after the buffer before, so that clips
+// keep the spacing at which they were started. AudioOutput talks to the machine through
 // AudioSystem, so that tests can run every transition on a virtual clock.
 
 #include <cstdint>
@@ -41,6 +43,8 @@ class AudioSystem {
   // A fingerprint of what a device could come from (sound cards, sound
   // servers); it changes when one of them comes or goes.
   virtual std::string Setup() = 0;
+  // Microseconds on a clock that only moves forward; read on both threads.
+  virtual std::int64_t NowUs() = 0;
 };
 
 class AudioOutput : public AudioFeed {
@@ -86,8 +90,11 @@ class AudioOutput : public AudioFeed {
   int knownOutputs_ = 0;       // output devices listed when it was opened
   bool tried_ = false;         // an open failed with the setup below
   std::string triedWith_;
-  std::mutex mutex_;                      // guards clip_ against the device's thread
+  std::mutex mutex_;                      // guards what follows against the device's thread
   std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
+  std::int64_t askedAtUs_ = 0;           // when clip_ was started
+  bool placed_ = true;                   // clip_ has its place in the device's stream
+  std::int64_t lastFillUs_ = -1;         // when the device last asked for a buffer
 };
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace ui {
 
 namespace {
@@ -106,6 +108,11 @@ std::string SdlAudio::Setup() {
     setup += " " + std::string(server) + (path.starts_with("/") ? " " + Stamp(path) : "");
   }
   return setup;
+}
+
+std::int64_t SdlAudio::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace ui

@@ -22,6 +22,7 @@ class SdlAudio : public AudioSystem {
   void Close(bool shutDown) override;
   int OutputCount() override;
   std::string Setup() override;
+  std::int64_t NowUs() override;
 
   // SDL's id of the open device, or 0.
   std::uint32_t Device() const { return device_; }

@@ -40,6 +40,7 @@ class FakeAudio : public ui::AudioSystem {
   }
   int OutputCount() override { return outputs; }
   std::string Setup() override { return setup; }
+  std::int64_t NowUs() override { return nowUs; }
 
   bool Playing() const { return feed_ != nullptr; }
   // What the device plays next: `bytes` pulled on its thread.
@@ -50,6 +51,7 @@ class FakeAudio : public ui::AudioSystem {
   }
   static constexpr ui::AudioFormat kFormat{44100, AUDIO_S16LSB, 2};
   bool willOpen = true;
+  std::int64_t nowUs = 0;
   std::string setup = "card 1";
   int outputs = 1;
   std::vector<std::string> log;
@@ -234,6 +236,29 @@ TEST_F(AudioOutputTest, ANewClipCutsTheOneThatPlaysAndTheSameClipStartsOver) {
   const std::uint8_t garbage[] = {'R', 'I', 'F', 'F', 1, 2, 3};
   output.Play(garbage, 3100);
   EXPECT_TRUE(Silent(audio.Pull(4096))) << "a clip that cannot play still cuts the last one";
+}
+
+// The device asks for a buffer of 512 frames every 11.6 ms; a clip started
+// between two requests begins as far into the next buffer as it came after
+// the first, so its sound follows the call by one buffer wherever the call
+// fell (a computer's reply is heard 500 ms after the cross it answers).
+TEST_F(AudioOutputTest, AClipStartsAsFarIntoItsBufferAsItCameAfterTheDevicesLastRequest) {
+  constexpr std::size_t kBuffer = 512 * 4;
+  output.Play(Clip(64), 0);
+  EXPECT_EQ(audio.Pull(kBuffer), Start(64, kBuffer)) << "the first buffer of a newly opened device starts at once";
+  for (const std::int64_t afterUs : {0, 2500, 7000, 11000}) {
+    audio.nowUs += 11610;
+    audio.Pull(kBuffer);
+    const std::int64_t requested = audio.nowUs;
+    audio.nowUs = requested + afterUs;
+    output.Play(Clip(64), audio.nowUs / 1000);
+    audio.nowUs = requested + 11610;
+    const Bytes buffer = audio.Pull(kBuffer);
+    const std::size_t silent = static_cast<std::size_t>(afterUs * 44100 / 1000000) * 4;
+    EXPECT_TRUE(Silent(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(silent)))) << afterUs;
+    EXPECT_EQ(Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(silent), buffer.end()), Start(64, kBuffer - silent))
+        << "a clip asked for " << afterUs << " us after the request";
+  }
 }
 
 // Clip 72 is stereo at 22050 Hz, 74 mono at 8000 Hz, the rest mono at
