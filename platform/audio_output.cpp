@@ -39,14 +39,14 @@ void AudioOutput::OutputAdded(int index) {
   // Devices listed when ours was opened arrive here too and change nothing.
   if (index < knownOutputs_) return;
   knownOutputs_ = index + 1;
-  CloseDevice(false);
+  CloseDevice();
   tried_ = false;
 }
 
 void AudioOutput::OutputRemoved(bool ours) {
   // The open device gone (headphones unplugged, the sound server gone): the
-  // machinery starts afresh for the next clip, which opens the new default.
-  if (ours) CloseDevice(true);
+  // next clip opens the new default.
+  if (ours) CloseDevice();
   knownOutputs_ = system_.OutputCount();
   tried_ = false;
 }
@@ -55,7 +55,7 @@ std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
   if (!open_) return -1;
   if (nowMs >= letGoAt_) {
     if (!Playing()) {
-      CloseDevice(false);
+      CloseDevice();
       return -1;
     }
     letGoAt_ = nowMs + kQuietMsBeforeClosing;
@@ -69,7 +69,7 @@ bool AudioOutput::Playing() {
 }
 
 void AudioOutput::Close() {
-  CloseDevice(false);
+  CloseDevice();
   pending_.clear();
 }
 
@@ -111,8 +111,8 @@ bool AudioOutput::EnsureOpen() {
   return true;
 }
 
-void AudioOutput::CloseDevice(bool shutDown) {
-  if (open_) system_.Close(shutDown);
+void AudioOutput::CloseDevice() {
+  if (open_) system_.Close();
   open_ = false;
   // The device's thread has stopped.
   std::unique_ptr<ClipConverter> gone;

@@ -35,9 +35,8 @@ class AudioSystem {
   // output device, playing from `feed`; `format` receives its format. On
   // failure the machinery is shut down again.
   virtual bool Open(AudioFeed& feed, AudioFormat& format) = 0;
-  // Closes the open device, after which `feed` is no longer called; with
-  // `shutDown` the machinery stops too, so the next Open starts afresh.
-  virtual void Close(bool shutDown) = 0;
+  // Closes the open device, after which `feed` is no longer called.
+  virtual void Close() = 0;
   // Output devices the machinery lists now (0 when it is not running).
   virtual int OutputCount() = 0;
   // A fingerprint of what a device could come from (sound cards, sound
@@ -79,7 +78,7 @@ class AudioOutput : public AudioFeed {
 
  private:
   bool EnsureOpen();
-  void CloseDevice(bool shutDown);
+  void CloseDevice();
 
   AudioSystem& system_;
   bool firstFrameShown_ = false;

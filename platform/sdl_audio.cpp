@@ -20,8 +20,9 @@ void SilenceAlsaDiagnostics() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
 }
 
-// A file's identity and age, or "-" when it is not there: a sound server
-// started again makes its socket anew.
+// A file's identity and age, or "-" when it is not there. A sound server
+// killed outright leaves its socket behind, and one started again makes it
+// anew: only the identity tells the two apart.
 std::string Stamp(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return "-";
@@ -33,7 +34,7 @@ void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fi
 
 }  // namespace
 
-SdlAudio::~SdlAudio() { Close(true); }
+SdlAudio::~SdlAudio() { Shutdown(); }
 
 bool SdlAudio::Start() {
   if (up_) return true;
@@ -70,15 +71,8 @@ std::uint32_t SdlAudio::OpenDefault(AudioFeed& feed, AudioFormat& format) {
 
 bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
   if (device_) return true;
-  const bool wasUp = up_;
   if (!Start()) return false;
   device_ = OpenDefault(feed, format);
-  if (!device_ && wasUp) {
-    // SDL's PulseAudio driver keeps the connection it made at start-up; once
-    // that server has gone, nothing opens until the subsystem starts again.
-    Stop();
-    if (Start()) device_ = OpenDefault(feed, format);
-  }
   if (!device_) {
     Stop();
     return false;
@@ -87,10 +81,14 @@ bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
   return true;
 }
 
-void SdlAudio::Close(bool shutDown) {
+void SdlAudio::Close() {
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
-  if (shutDown) Stop();
+}
+
+void SdlAudio::Shutdown() {
+  Close();
+  Stop();
 }
 
 int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }

@@ -19,13 +19,15 @@ class SdlAudio : public AudioSystem {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool Open(AudioFeed& feed, AudioFormat& format) override;
-  void Close(bool shutDown) override;
+  void Close() override;
   int OutputCount() override;
   std::string Setup() override;
   std::int64_t NowUs() override;
 
   // SDL's id of the open device, or 0.
   std::uint32_t Device() const { return device_; }
+  // Closes the device and stops SDL's audio subsystem.
+  void Shutdown();
 
  private:
   bool Start();

@@ -246,7 +246,7 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow()
 
 SdlBackend::~SdlBackend() {
   impl_->sound.Close();
-  impl_->audio.Close(true);
+  impl_->audio.Shutdown();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (impl_->videoUp) SDL_Quit();
 }

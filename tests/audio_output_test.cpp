@@ -34,9 +34,9 @@ class FakeAudio : public ui::AudioSystem {
     format = kFormat;
     return true;
   }
-  void Close(bool shutDown) override {
+  void Close() override {
     feed_ = nullptr;
-    log.push_back(shutDown ? "close, stop" : "close");
+    log.push_back("close");
   }
   int OutputCount() override { return outputs; }
   std::string Setup() override { return setup; }
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     , AudioOutputDevices,
     ::testing::Values(
         DeviceChange{"OursRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(true); }, true,
-                     {"open", "close, stop", "open"}},
+                     {"open", "close", "open"}},
         DeviceChange{"AnotherRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(false); }, false,
                      {"open"}},
         DeviceChange{"OneListedFromTheStart", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(1); }, false,
@@ -205,8 +205,9 @@ TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterACh
 }
 
 // The sound server killed and started again while the game runs: SDL
-// reports our device gone, the machinery starts afresh, and the clips go
-// silent only while there is no server.
+// reports our device gone; a clip while there is no server fails to open
+// one, and the server's return (its socket made anew) is a change that
+// makes the next clip try again.
 TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
   output.Play(Clip(61), 0);
   output.OutputRemoved(true);  // the server is gone
@@ -218,7 +219,7 @@ TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
   audio.willOpen = true;
   audio.setup = "socket made anew";  // the server is back
   output.Play(Clip(75), 700);
-  EXPECT_EQ(audio.log, (Log{"open", "close, stop", "open failed", "open"}));
+  EXPECT_EQ(audio.log, (Log{"open", "close", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(75));
 }
 

@@ -430,9 +430,9 @@ TEST_F(SoundServerTest, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfAS
   EXPECT_EQ(text.str(), "") << "the game wrote to the terminal";
 }
 
-// The server killed while the game runs and started again: the next clip
-// is heard, both while the game's device is still open and after it was
-// let go.
+// The server killed while the game runs, a clip played while it is gone,
+// and the server started again: the next clip is heard, both when the
+// game's device was open at the kill and when it had been let go.
 TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
   ASSERT_TRUE(server_.Start(kPatience));
   ASSERT_TRUE(Record());
@@ -441,21 +441,28 @@ TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 before the server was killed"));
 
-  // Killed while the game's device is open.
-  ASSERT_TRUE(server_.HasPlayback()) << "the game's device should still be open";
-  server_.Kill();
-  recording_.reset();
-  ASSERT_TRUE(server_.Start(kPatience)) << "the server did not start again";
-  ASSERT_TRUE(Record());
-  ASSERT_NO_FATAL_FAILURE(ExpectClip(6, 690, "clip 75, the first after the server came back"));
-
-  // Killed after the game let its silent device go.
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !server_.HasPlayback(); }, kPatience)) << "the silent device stays open";
-  server_.Kill();
-  recording_.reset();
-  ASSERT_TRUE(server_.Start(kPatience)) << "the server did not start a second time";
-  ASSERT_TRUE(Record());
-  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61, the first after the second return"));
+  const struct {
+    bool deviceOpen;
+    int digit;
+    double hz;
+  } rounds[] = {{true, 6, 690}, {false, 1, 410}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.deviceOpen ? "killed with the game's device open" : "killed after the device was let go");
+    if (!round.deviceOpen) {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !server_.HasPlayback(); }, kPatience)) << "the silent device stays open";
+    }
+    ASSERT_EQ(server_.HasPlayback(), round.deviceOpen);
+    server_.Kill();
+    recording_.reset();
+    ASSERT_NO_FATAL_FAILURE(SoundKey(2));  // a click into no server at all
+    ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));  // the game goes on: two players
+    ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "two-player mode while the server is gone";
+    ASSERT_NO_FATAL_FAILURE(Key("F3", keys::kF3));
+    ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "one-player mode while the server is gone";
+    ASSERT_TRUE(server_.Start(kPatience)) << "the server did not start again";
+    ASSERT_TRUE(Record());
+    ASSERT_NO_FATAL_FAILURE(ExpectClip(round.digit, round.hz, "the first clip after the server came back"));
+  }
 }
 
 // No server at all: the game plays on in silence, prints nothing and does
