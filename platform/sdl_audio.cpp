@@ -86,6 +86,13 @@ void SdlAudio::Close() {
   device_ = 0;
 }
 
+// Once paused, SDL's audio thread no longer calls the feed.
+void SdlAudio::Abandon() {
+  if (device_) SDL_PauseAudioDevice(device_, 1);
+  device_ = 0;
+  up_ = false;
+}
+
 void SdlAudio::Shutdown() {
   Close();
   Stop();

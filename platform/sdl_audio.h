@@ -28,6 +28,9 @@ class SdlAudio : public AudioSystem {
   std::uint32_t Device() const { return device_; }
   // Closes the device and stops SDL's audio subsystem.
   void Shutdown();
+  // At the program's end: silences the open device at once and leaves it,
+  // and SDL's audio, to go with the process.
+  void Abandon();
 
  private:
   bool Start();

@@ -245,10 +245,17 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
 
 SdlBackend::~SdlBackend() {
-  impl_->sound.Close();
-  impl_->audio.Shutdown();
+  // Closing an open device waits for SDL's audio thread to play out two
+  // buffers and for the sound server; at the end of the program it is only
+  // silenced, and goes with the process.
+  const bool leaveAudio = impl_->sound.IsOpen();
+  if (leaveAudio) {
+    impl_->audio.Abandon();
+  } else {
+    impl_->audio.Shutdown();
+  }
   if (impl_->window) SDL_DestroyWindow(impl_->window);
-  if (impl_->videoUp) SDL_Quit();
+  if (impl_->videoUp) leaveAudio ? SDL_QuitSubSystem(SDL_INIT_VIDEO) : SDL_Quit();
 }
 
 bool SdlBackend::Ok() const { return impl_->window != nullptr; }
