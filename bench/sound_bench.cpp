@@ -51,9 +51,11 @@ void BM_PlayWave(benchmark::State& state) {
   output.Close();
   audio.Shutdown();
 }
-BENCHMARK(BM_PlayWave)->Apply([](benchmark::internal::Benchmark* b) {
-  for (int id : kClips) b->Arg(id);
-})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWave)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole clip turned into the device's format in one pass (SDL's WAVE
 // loader and SDL_AudioCVT), and the bytes that then waited in SDL's queue.
@@ -84,8 +86,10 @@ void BM_ConvertWholeClip(benchmark::State& state) {
   }
   state.counters["held KiB"] = static_cast<double>(bytes) / 1024.0;
 }
-BENCHMARK(BM_ConvertWholeClip)->Apply([](benchmark::internal::Benchmark* b) {
-  for (int id : kClips) b->Arg(id);
-})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertWholeClip)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

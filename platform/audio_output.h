@@ -89,7 +89,7 @@ class AudioOutput : public AudioFeed {
   int knownOutputs_ = 0;       // output devices listed when it was opened
   bool tried_ = false;         // an open failed with the setup below
   std::string triedWith_;
-  std::mutex mutex_;                      // guards what follows against the device's thread
+  std::mutex mutex_;                     // guards what follows against the device's thread
   std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
   std::int64_t askedAtUs_ = 0;           // when clip_ was started
   bool placed_ = true;                   // clip_ has its place in the device's stream

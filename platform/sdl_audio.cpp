@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace ui {
 
@@ -26,8 +27,12 @@ void SilenceAlsaDiagnostics() {
 std::string Stamp(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return "-";
-  return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
+  std::string stamp = std::to_string(st.st_ino);
+  stamp += '@';
+  stamp += std::to_string(st.st_mtim.tv_sec);
+  stamp += '.';
+  stamp += std::to_string(st.st_mtim.tv_nsec);
+  return stamp;
 }
 
 void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fill(out, bytes); }
@@ -105,12 +110,22 @@ int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }
 std::string SdlAudio::Setup() {
   std::string setup = Stamp("/dev/snd");
   if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
-    for (const char* socket : {"/pulse/native", "/pipewire-0"}) setup += " " + Stamp(std::string(runtime) + socket);
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      std::string path = runtime;
+      path += socket;
+      setup += ' ';
+      setup += Stamp(path);
+    }
   }
   if (const char* server = SDL_getenv("PULSE_SERVER")) {
-    std::string path = server;
-    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
-    setup += " " + std::string(server) + (path.starts_with("/") ? " " + Stamp(path) : "");
+    std::string_view path = server;
+    if (path.starts_with("unix:")) path.remove_prefix(5);
+    setup += ' ';
+    setup += server;
+    if (path.starts_with('/')) {
+      setup += ' ';
+      setup += Stamp(std::string(path));
+    }
   }
   return setup;
 }

@@ -144,6 +144,7 @@ struct SdlBackend::Impl {
   // window never waits for the sound system (platform/audio_output.h).
   SdlAudio audio;
   AudioOutput sound{audio};
+  bool exiting = false;  // the program ends with this backend
 
   void OpenWindow();
   void FinishStartUp();
@@ -244,11 +245,13 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
 
+void SdlBackend::PrepareToExit() { impl_->exiting = true; }
+
 SdlBackend::~SdlBackend() {
   // Closing an open device waits for SDL's audio thread to play out two
   // buffers and for the sound server; at the end of the program it is only
   // silenced, and goes with the process.
-  const bool leaveAudio = impl_->sound.IsOpen();
+  const bool leaveAudio = impl_->exiting && impl_->sound.IsOpen();
   if (leaveAudio) {
     impl_->audio.Abandon();
   } else {

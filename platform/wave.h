@@ -50,13 +50,13 @@ class ClipConverter {
 
   std::uint8_t* samples_ = nullptr;  // SDL's copy of the clip's samples
   std::uint32_t length_ = 0;
-  std::uint32_t fed_ = 0;       // bytes of samples handed to the converter
-  std::uint32_t padding_ = 0;   // bytes of silence handed to it after them
+  std::uint32_t fed_ = 0;      // bytes of samples handed to the converter
+  std::uint32_t padding_ = 0;  // bytes of silence handed to it after them
   _SDL_AudioStream* stream_ = nullptr;
   int sourceFrameBytes_ = 1;
   std::uint8_t sourceSilence_ = 0x80;
   AudioFormat device_;
-  std::int64_t total_ = 0;     // bytes the clip gives at the device's format
+  std::int64_t total_ = 0;  // bytes the clip gives at the device's format
   std::int64_t produced_ = 0;
 };
 

@@ -6,17 +6,20 @@
 
 #include "platform/audio_output.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "media/resources.h"
+#include "platform/sdl_audio.h"
 #include "platform/wave.h"
 
 namespace {
@@ -75,7 +78,9 @@ Bytes Start(int id, std::size_t bytes) {
   return b;
 }
 
-bool Silent(const Bytes& b) { return std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 0; }); }
+bool Silent(const Bytes& b) {
+  return std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 0; });
+}
 
 using Log = std::vector<std::string>;
 
@@ -139,7 +144,7 @@ TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensIt
 }
 
 TEST_F(AudioOutputTest, EachClipKeepsTheDeviceOpenUntilFiveSecondsAfterItsEnd) {
-  output.Play(Clip(74), 0);  // 7.789 s
+  output.Play(Clip(74), 0);                   // 7.789 s
   EXPECT_EQ(output.Tick(7000), 7788 + 5000);  // 7.78875 s
   output.Play(Clip(64), 9000);
   EXPECT_EQ(output.Tick(12800), 9074 + 5000);
@@ -176,14 +181,15 @@ TEST_P(AudioOutputDevices, TheNextClipPlaysOnTheDefaultDevice) {
 INSTANTIATE_TEST_SUITE_P(
     , AudioOutputDevices,
     ::testing::Values(
-        DeviceChange{"OursRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(true); }, true,
+        DeviceChange{"OursRemoved",
+                     [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(true); },
+                     true,
                      {"open", "close", "open"}},
-        DeviceChange{"AnotherRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(false); }, false,
-                     {"open"}},
-        DeviceChange{"OneListedFromTheStart", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(1); }, false,
-                     {"open"}},
-        DeviceChange{"ANewOneAdded", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(2); }, true,
-                     {"open", "close", "open"}}),
+        DeviceChange{"AnotherRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(false); }, false, {"open"}},
+        DeviceChange{
+            "OneListedFromTheStart", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(1); }, false, {"open"}},
+        DeviceChange{
+            "ANewOneAdded", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(2); }, true, {"open", "close", "open"}}),
     [](const ::testing::TestParamInfo<DeviceChange>& info) { return std::string(info.param.what); });
 
 TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterAChange) {
@@ -221,6 +227,34 @@ TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
   output.Play(Clip(75), 700);
   EXPECT_EQ(audio.log, (Log{"open", "close", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(75));
+}
+
+// A sound server killed outright leaves its socket behind; started again, it
+// makes a new one at the same path. Only that tells the game to try again.
+TEST(SdlAudioSetup, ASocketMadeAnewAtTheSamePathIsAChange) {
+  const std::string socket = ::testing::TempDir() + "tictactoe-setup-native";
+  const char* before = std::getenv("PULSE_SERVER");
+  const std::string saved = before ? before : "";
+  setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+  ui::SdlAudio audio;
+  std::filesystem::remove(socket);
+  const std::string none = audio.Setup();
+  std::ofstream(socket).put('x');
+  const std::string first = audio.Setup();
+  EXPECT_EQ(audio.Setup(), first) << "nothing changed";
+  std::filesystem::path moved = socket + ".old";
+  std::filesystem::rename(socket, moved);  // keeps the old one's inode taken
+  std::ofstream(socket).put('x');
+  const std::string second = audio.Setup();
+  EXPECT_NE(none, first);
+  EXPECT_NE(first, second) << "a socket made anew looks like the old one";
+  std::filesystem::remove(socket);
+  std::filesystem::remove(moved);
+  if (before) {
+    setenv("PULSE_SERVER", saved.c_str(), 1);
+  } else {
+    unsetenv("PULSE_SERVER");
+  }
 }
 
 // --- what the device plays -------------------------------------------------------

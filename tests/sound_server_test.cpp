@@ -204,7 +204,8 @@ class Recording {
 
   // Takes in the recording until `seen` holds, for at most `seconds`.
   bool WaitFor(const std::function<bool()>& seen, double seconds) {
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
       if (seen()) return true;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -454,7 +455,7 @@ TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
     ASSERT_EQ(server_.HasPlayback(), round.deviceOpen);
     server_.Kill();
     recording_.reset();
-    ASSERT_NO_FATAL_FAILURE(SoundKey(2));  // a click into no server at all
+    ASSERT_NO_FATAL_FAILURE(SoundKey(2));           // a click into no server at all
     ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));  // the game goes on: two players
     ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "two-player mode while the server is gone";
     ASSERT_NO_FATAL_FAILURE(Key("F3", keys::kF3));
