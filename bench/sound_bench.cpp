@@ -57,6 +57,31 @@ BENCHMARK(BM_PlayWave)
     })
     ->Unit(benchmark::kMicrosecond);
 
+// The first clip after the device was let go opens it again on the game's
+// thread. SDL's driver is the one SDL_AUDIODRIVER names (dummy when unset):
+// with a PulseAudio server that is a new stream on the server.
+void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
+  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, driver && *driver ? driver : "dummy");
+  const auto clip = media::FindResource(64, "ATM_SOUND");
+  ui::SdlAudio audio;
+  ui::AudioOutput output(audio);
+  output.FirstFrameShown(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    output.Close();
+    state.ResumeTiming();
+    output.Play(clip, 0);
+    if (!output.IsOpen()) {
+      state.SkipWithError("no audio device opened");
+      break;
+    }
+  }
+  output.Close();
+  audio.Shutdown();
+}
+BENCHMARK(BM_PlayWaveReopeningTheDevice)->Unit(benchmark::kMicrosecond);
+
 // The whole clip turned into the device's format in one pass (SDL's WAVE
 // loader and SDL_AudioCVT), and the bytes that then waited in SDL's queue.
 void BM_ConvertWholeClip(benchmark::State& state) {
