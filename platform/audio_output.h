@@ -6,8 +6,9 @@
 // setup has changed. Starting a clip only parses it; the device's own thread
 // converts it a buffer at a time, and places its start as far into the
 // buffer as the clip was asked for after the buffer before, so that clips
-// keep the spacing at which they were started. AudioOutput talks to the machine through
-// AudioSystem, so that tests can run every transition on a virtual clock.
+// keep the spacing at which they were started. AudioOutput talks to the
+// machine through AudioSystem, so that tests can run every transition on a
+// virtual clock.
 
 #include <cstdint>
 #include <memory>
