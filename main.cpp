@@ -21,5 +21,6 @@ int main() {
     app.Run();
   } catch (const ui::ProgramEnded&) {
   }
+  backend.PrepareToExit();
   return 0;
 }

@@ -4,7 +4,7 @@
 // cheering and sweeping, input to present, timer ticks, and leaving. The
 // two programs run alternately; one table of medians is printed.
 //
-//   tictactoe_measure --game G --bare B --xserver PID [--runs N] [--quick]
+//   tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
 #include <X11/keysym.h>
@@ -81,7 +81,7 @@ struct Layout {
 constexpr int kParkX = 5, kParkY = 5;  // a corner of the background
 
 struct Cpu {
-  std::int64_t program = 0, xserver = 0, wall = 0;
+  std::int64_t program = 0, xserver = 0, sound = 0, wall = 0;
 };
 
 // What one run of a program gave.
@@ -89,9 +89,9 @@ struct Run {
   double firstPaintMs = NAN;
   double startRanMs = NAN, startWaitedMs = NAN;  // of the program, until its first paint
   double residentMb = NAN;
-  double idleProgram = NAN, idleX = NAN;  // % of one core
-  double cheerProgram = NAN, cheerX = NAN;
-  double aboutProgram = NAN, aboutX = NAN;
+  double idleProgram = NAN, idleX = NAN, idleSound = NAN;  // % of one core
+  double cheerProgram = NAN, cheerX = NAN, cheerSound = NAN;
+  double aboutProgram = NAN, aboutX = NAN, aboutSound = NAN;
   double exitMs = NAN;
   int idlePresents = 0;
   bool cheered = true;
@@ -101,6 +101,7 @@ struct Run {
 struct Settings {
   std::string game, bare;
   pid_t xserver = 0;
+  pid_t soundServer = 0;  // a private PulseAudio the game plays to (--pulse), or 0
   int runs = 5;
   int idleMs = 20000;
   int cheerMs = 20000;
@@ -118,11 +119,14 @@ class Bench {
   int missedPresents = 0;
 
  private:
-  Cpu Sample(pid_t pid) const { return {CpuNs(pid), CpuNs(s_.xserver), NowNs()}; }
-  static void Percent(const Cpu& a, const Cpu& b, double& program, double& xserver) {
+  Cpu Sample(pid_t pid) const {
+    return {CpuNs(pid), CpuNs(s_.xserver), s_.soundServer > 0 ? CpuNs(s_.soundServer) : 0, NowNs()};
+  }
+  static void Percent(const Cpu& a, const Cpu& b, double& program, double& xserver, double& sound) {
     const double wall = static_cast<double>(b.wall - a.wall);
     program = 100.0 * static_cast<double>(b.program - a.program) / wall;
     xserver = 100.0 * static_cast<double>(b.xserver - a.xserver) / wall;
+    sound = 100.0 * static_cast<double>(b.sound - a.sound) / wall;
   }
   // Time from the input (already flushed) to the next drawing on the window.
   void Measure(std::vector<double>& into, std::int64_t sentNs) {
@@ -161,7 +165,7 @@ void Bench::Start(Run& run, const std::string& path, Started& started, int trace
   x_.Settle(20, 1000);  // what was drawn before this is no news
   const Cpu a = Sample(started.pid);
   run.idlePresents = x_.CountDamage(s_.idleMs);
-  Percent(a, Sample(started.pid), run.idleProgram, run.idleX);
+  Percent(a, Sample(started.pid), run.idleProgram, run.idleX, run.idleSound);
 }
 
 void Bench::Leave(Run& run, pid_t pid) {
@@ -215,7 +219,7 @@ Run Bench::RunGame() {
     x_.Key(XK_F8, true);
     x_.Key(XK_F8, false);
     SleepUntil(a.wall + 2500 * kMs);
-    Percent(a, Sample(game.pid), run.aboutProgram, run.aboutX);
+    Percent(a, Sample(game.pid), run.aboutProgram, run.aboutX, run.aboutSound);
     x_.CountDamage(600);  // back on the main screen
   }
 
@@ -237,7 +241,7 @@ Run Bench::RunGame() {
   {
     const Cpu a = Sample(game.pid);
     SleepUntil(a.wall + static_cast<std::int64_t>(s_.cheerMs) * kMs);
-    Percent(a, Sample(game.pid), run.cheerProgram, run.cheerX);
+    Percent(a, Sample(game.pid), run.cheerProgram, run.cheerX, run.cheerSound);
   }
   SleepUntil(won + (static_cast<std::int64_t>(s_.timerWindowMs) + 500) * kMs);
 
@@ -317,23 +321,34 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   Row("resident memory after 5 s, MiB", Fixed(memG, 1), Fixed(memB, 1), "+" + Fixed(memG - memB, 1) + " MiB",
       "<= bare + 6 MiB", Mark(memG - memB <= 6));
 
-  auto cpu = [](double program, double xserver) {
-    return Fixed(program, 3) + " + " + Fixed(xserver, 3) + " X = " + Fixed(program + xserver, 3);
+  // With a sound server, its share is added: "S" is the server's.
+  const bool sound = s.soundServer > 0;
+  auto cpu = [&](double program, double xserver, double server) {
+    return Fixed(program, 3) + " + " + Fixed(xserver, 3) + " X" + (sound ? " + " + Fixed(server, 3) + " S" : "") +
+           " = " + Fixed(program + xserver + (sound ? server : 0), 3);
+  };
+  auto total = [&](double program, double xserver, double server) {
+    return program + xserver + (sound ? server : 0);
   };
   const double idleG = Median(Each(game, [](const Run& r) { return r.idleProgram; }));
   const double idleGX = Median(Each(game, [](const Run& r) { return r.idleX; }));
+  const double idleGS = Median(Each(game, [](const Run& r) { return r.idleSound; }));
   const double idleB = Median(Each(bare, [](const Run& r) { return r.idleProgram; }));
   const double idleBX = Median(Each(bare, [](const Run& r) { return r.idleX; }));
-  Row("CPU % of a core, main screen waiting (" + std::to_string(s.idleMs / 1000) + " s)", cpu(idleG, idleGX),
-      cpu(idleB, idleBX), Fixed((idleG + idleGX) / (idleB + idleBX), 2) + " x", "<= 0.15 % together",
-      Mark(idleG + idleGX <= 0.15));
+  const double idleBS = Median(Each(bare, [](const Run& r) { return r.idleSound; }));
+  Row("CPU % of a core, main screen waiting (" + std::to_string(s.idleMs / 1000) + " s)", cpu(idleG, idleGX, idleGS),
+      cpu(idleB, idleBX, idleBS),
+      Fixed(total(idleG, idleGX, idleGS) / total(idleB, idleBX, idleBS), 2) + " x", "<= 0.15 % together",
+      Mark(total(idleG, idleGX, idleGS) <= 0.15));
   const double cheerG = Median(Each(game, [](const Run& r) { return r.cheerProgram; }));
   const double cheerGX = Median(Each(game, [](const Run& r) { return r.cheerX; }));
-  Row("CPU % of a core, mascot cheering (" + std::to_string(s.cheerMs / 1000) + " s)", cpu(cheerG, cheerGX), "", "",
-      "<= 1 % together", Mark(cheerG + cheerGX <= 1));
+  const double cheerGS = Median(Each(game, [](const Run& r) { return r.cheerSound; }));
+  Row("CPU % of a core, mascot cheering (" + std::to_string(s.cheerMs / 1000) + " s)", cpu(cheerG, cheerGX, cheerGS),
+      "", "", "<= 1 % together", Mark(total(cheerG, cheerGX, cheerGS) <= 1));
   const double aboutG = Median(Each(game, [](const Run& r) { return r.aboutProgram; }));
   const double aboutGX = Median(Each(game, [](const Run& r) { return r.aboutX; }));
-  Row("CPU % of a core, about screen sweeping (first visit, 2.5 s)", cpu(aboutG, aboutGX), "", "", "", "");
+  const double aboutGS = Median(Each(game, [](const Run& r) { return r.aboutSound; }));
+  Row("CPU % of a core, about screen sweeping (first visit, 2.5 s)", cpu(aboutG, aboutGX, aboutGS), "", "", "", "");
 
   const double p50G = Percentile(b.gameLatency, 50), p50B = Percentile(b.bareLatency, 50);
   const double p99G = Percentile(b.gameLatency, 99), p99B = Percentile(b.bareLatency, 99);
@@ -436,6 +451,7 @@ int main(int argc, char** argv) {
     if (arg == "--game") s.game = value();
     else if (arg == "--bare") s.bare = value();
     else if (arg == "--xserver") s.xserver = std::atoi(value().c_str());
+    else if (arg == "--soundserver") s.soundServer = std::atoi(value().c_str());
     else if (arg == "--runs") s.runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--quick") s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
     else if (arg == "--files") files = value();
@@ -449,7 +465,8 @@ int main(int argc, char** argv) {
   }
   if (!files.empty()) return bench::CheckOutside(files, source, log, list);
   if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
-    std::fprintf(stderr, "usage: tictactoe_measure --game G --bare B --xserver PID [--runs N] [--quick]\n");
+    std::fprintf(stderr,
+                 "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]\n");
     return 2;
   }
   return bench::RunAll(s);

@@ -35,7 +35,8 @@ struct SchedNs {
   std::int64_t ran = -1, waited = -1;
 };
 SchedNs Sched(pid_t pid);
-inline std::int64_t CpuNs(pid_t pid) { return Sched(pid).ran; }
+// CPU time of the whole process, ended threads included, in ns.
+std::int64_t CpuNs(pid_t pid);
 
 // A file the program writes its timer trace to; it lives in memory only.
 int MakeTraceFile();

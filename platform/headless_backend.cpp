@@ -19,8 +19,8 @@ void HeadlessBackend::Present(const Bitmap& frame, std::span<const PixelRect> ch
 }
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
-  std::vector<std::uint8_t> decoded;
-  const bool playable = DecodeWave(wave, AudioFormat{}, decoded);
+  ClipConverter clip;
+  const bool playable = clip.Load(wave, AudioFormat{});
   clips_.push_back({now_, std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
   if (auto action = std::exchange(onNextClip_, nullptr)) action();
 }

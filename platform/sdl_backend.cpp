@@ -1,8 +1,6 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,9 +10,10 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/audio_output.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
-#include "platform/wave.h"
+#include "platform/sdl_audio.h"
 
 namespace ui {
 
@@ -138,28 +137,18 @@ struct SdlBackend::Impl {
   float PointerY(int screenY) const { return PixelCentreToTwips(std::clamp(screenY / scale, 0, height - 1)); }
   void Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r);
 
-  // Sound. The device is opened after the first frame is on screen, so the
-  // window never waits for the sound system. With no device the game runs
-  // silent; it tries again only when the machine's sound setup has changed.
   bool cursorVisible = true;
   Bitmap icon;  // the window's icon, set once the first frame is up
   bool firstFrameShown = false;
-  bool audioUp = false;          // SDL's audio subsystem is running
-  SDL_AudioDeviceID audio = 0;   // the open output device, or 0
-  std::int64_t letGoAt = -1;     // when the open device, silent for a while by then, is closed
-  int knownOutputs = 0;          // output devices SDL had listed when it was opened
-  std::string triedWith;         // the sound setup of the last failed attempt
-  bool triedOnce = false;
-  AudioFormat audioFormat;
-  std::vector<std::uint8_t> samples;  // the clip being decoded
-  std::vector<std::uint8_t> pending;  // a clip asked for before the device was opened
+  // Sound: the device is opened after the first frame is on screen, so the
+  // window never waits for the sound system (platform/audio_output.h).
+  SdlAudio audio;
+  AudioOutput sound{audio};
+  bool exiting = false;  // the program ends with this backend
 
   void OpenWindow();
   void FinishStartUp();
   void ApplyIcon();
-  bool EnsureAudio();
-  void CloseAudio();
-  void Play(std::span<const std::uint8_t> wave);
   void Translate(App& app, const SDL_Event& event);
 };
 
@@ -198,94 +187,6 @@ void SdlBackend::Impl::OpenWindow() {
   SDL_StopTextInput();
 }
 
-namespace {
-
-constexpr std::int64_t kQuietMsBeforeClosing = 5000;
-
-// A cheap fingerprint of what a sound device could come from: the sound
-// cards the kernel has (their device nodes) and the sound servers' sockets.
-std::string SoundSetup() {
-  std::string setup;
-  struct stat st {};
-  if (stat("/dev/snd", &st) == 0) setup += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
-    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-      setup += stat((std::string(runtime) + socket).c_str(), &st) == 0 ? "+" : "-";
-    }
-  }
-  if (const char* server = SDL_getenv("PULSE_SERVER")) setup += server;
-  return setup;
-}
-
-// ALSA prints a screenful of configuration errors when a machine has no
-// sound card; SDL already reports the failure to us. libasound is loaded
-// with SDL, so its error hook is found by name.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void SilenceAlsaDiagnostics() {
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
-}
-
-}  // namespace
-
-// Opens the default output device if none is open. A failed attempt shuts
-// SDL's audio down again (its ALSA device watcher would otherwise wake the
-// game ten times a second for nothing) and is not repeated until the sound
-// setup changes.
-bool SdlBackend::Impl::EnsureAudio() {
-  if (audio) return true;
-  if (!firstFrameShown) return false;
-  const std::string setup = SoundSetup();
-  if (triedOnce && setup == triedWith) return false;
-  triedOnce = true;
-  triedWith = setup;
-  if (!audioUp) {
-    SilenceAlsaDiagnostics();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    audioUp = true;
-  }
-  // 512 frames: a move's click starts about 12 ms after the move.
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;
-  SDL_AudioSpec have{};
-  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioUp = false;
-    return false;
-  }
-  knownOutputs = SDL_GetNumAudioDevices(0);
-  audioFormat.frequency = have.freq;
-  audioFormat.sdlFormat = have.format;
-  audioFormat.channels = have.channels;
-  return true;
-}
-
-void SdlBackend::Impl::CloseAudio() {
-  if (!audio) return;
-  SDL_CloseAudioDevice(audio);
-  audio = 0;
-  triedOnce = false;  // the next clip opens whatever is now the default
-}
-
-void SdlBackend::Impl::Play(std::span<const std::uint8_t> wave) {
-  if (!EnsureAudio()) return;
-  SDL_ClearQueuedAudio(audio);
-  letGoAt = static_cast<std::int64_t>(SDL_GetTicks64()) + kQuietMsBeforeClosing;
-  if (!DecodeWave(wave, audioFormat, samples) || samples.empty()) return;
-  const std::int64_t bytesPerSecond =
-      static_cast<std::int64_t>(audioFormat.frequency) * audioFormat.channels * (SDL_AUDIO_BITSIZE(audioFormat.sdlFormat) / 8);
-  if (bytesPerSecond > 0) letGoAt += static_cast<std::int64_t>(samples.size()) * 1000 / bytesPerSecond;
-  SDL_QueueAudio(audio, samples.data(), static_cast<Uint32>(samples.size()));
-  // SDL keeps its own copy; a long clip's buffer would otherwise stay.
-  std::vector<std::uint8_t>().swap(samples);
-  SDL_PauseAudioDevice(audio, 0);
-}
-
 void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
   InputEvent input;
   switch (event.type) {
@@ -294,17 +195,12 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       return;
     case SDL_AUDIODEVICEREMOVED:
       // Headphones unplugged: the next clip goes to the new default device.
-      if (event.adevice.iscapture) return;
-      if (event.adevice.which == audio) CloseAudio();
-      if (audioUp) knownOutputs = SDL_GetNumAudioDevices(0);
+      if (!event.adevice.iscapture) sound.OutputRemoved(event.adevice.which == audio.Device());
       return;
     case SDL_AUDIODEVICEADDED:
       // A device plugged in may be the new default; devices listed at start
       // arrive here too and change nothing.
-      if (!event.adevice.iscapture && static_cast<int>(event.adevice.which) >= knownOutputs) {
-        knownOutputs = static_cast<int>(event.adevice.which) + 1;
-        CloseAudio();
-      }
+      if (!event.adevice.iscapture) sound.OutputAdded(static_cast<int>(event.adevice.which));
       return;
     case SDL_WINDOWEVENT:
       // Back from another program: the cursor is again as the game wants it.
@@ -349,10 +245,20 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
 
+void SdlBackend::PrepareToExit() { impl_->exiting = true; }
+
 SdlBackend::~SdlBackend() {
-  impl_->CloseAudio();
+  // Closing an open device waits for SDL's audio thread to play out two
+  // buffers and for the sound server; at the end of the program it is only
+  // silenced, and goes with the process.
+  const bool leaveAudio = impl_->exiting && impl_->sound.IsOpen();
+  if (leaveAudio) {
+    impl_->audio.Abandon();
+  } else {
+    impl_->audio.Shutdown();
+  }
   if (impl_->window) SDL_DestroyWindow(impl_->window);
-  if (impl_->videoUp) SDL_Quit();
+  if (impl_->videoUp) leaveAudio ? SDL_QuitSubSystem(SDL_INIT_VIDEO) : SDL_Quit();
 }
 
 bool SdlBackend::Ok() const { return impl_->window != nullptr; }
@@ -372,14 +278,8 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineMs) {
   // An open device keeps SDL's audio thread waking for every buffer, played
   // or silent; after a while without a clip it is closed, and the next clip
   // opens it again.
-  if (impl_->audio) {
-    if (NowMs() >= impl_->letGoAt && SDL_GetQueuedAudioSize(impl_->audio) == 0) {
-      impl_->CloseAudio();
-    } else {
-      if (NowMs() >= impl_->letGoAt) impl_->letGoAt = NowMs() + kQuietMsBeforeClosing;
-      deadlineMs = deadlineMs < 0 ? impl_->letGoAt : std::min(deadlineMs, impl_->letGoAt);
-    }
-  }
+  const std::int64_t letGoAt = impl_->sound.Tick(NowMs());
+  if (letGoAt >= 0) deadlineMs = deadlineMs < 0 ? letGoAt : std::min(deadlineMs, letGoAt);
   SDL_Event event;
   bool got = false;
   if (deadlineMs < 0) {
@@ -447,9 +347,7 @@ void SdlBackend::Impl::FinishStartUp() {
   SDL_RaiseWindow(window);
   ApplyIcon();
   if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);
-  std::vector<std::uint8_t> clip;
-  clip.swap(pending);
-  if (!clip.empty()) Play(clip);
+  sound.FirstFrameShown(static_cast<std::int64_t>(SDL_GetTicks64()));
 }
 
 void SdlBackend::SetCursorVisible(bool visible) {
@@ -457,13 +355,7 @@ void SdlBackend::SetCursorVisible(bool visible) {
   if (impl_->firstFrameShown) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) {
-  if (!impl_->firstFrameShown) {
-    impl_->pending.assign(wave.begin(), wave.end());
-    return;
-  }
-  impl_->Play(wave);
-}
+void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) { impl_->sound.Play(wave, NowMs()); }
 
 void SdlBackend::Impl::ApplyIcon() {
   if (icon.width <= 0) return;

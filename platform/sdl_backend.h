@@ -23,6 +23,10 @@ class SdlBackend : public Backend {
   bool Ok() const;
   // The picture the desktop shows for the program's window.
   void SetWindowIcon(const Bitmap& icon);
+  // The program ends with this backend: an open sound device is then only
+  // silenced, not closed (closing waits tens of milliseconds for SDL's audio
+  // thread), and goes with the process.
+  void PrepareToExit();
 
   int DisplayWidthPixels() const override;
   int DisplayHeightPixels() const override;

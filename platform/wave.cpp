@@ -2,51 +2,112 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
-#include <memory>
+#include <cstring>
 
 namespace ui {
 
 namespace {
 
-struct WavFree {
-  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
-};
+// Source frames handed to the converter at a time: a few milliseconds.
+constexpr std::uint32_t kFeedFrames = 256;
+// SDL 2.26's resampler keeps its last frames back until more input pushes
+// them out, even after a flush; silence after the clip does that, and the
+// clip's known length cuts the silence off again.
+constexpr std::uint32_t kMostPaddingFrames = 8192;
 
 }  // namespace
 
-bool DecodeWave(std::span<const std::uint8_t> wave, const AudioFormat& device, std::vector<std::uint8_t>& out) {
-  out.clear();
-  if (wave.empty() || wave.size() > INT_MAX) return false;
+ClipConverter::~ClipConverter() {
+  if (stream_) SDL_FreeAudioStream(stream_);
+  if (samples_) SDL_FreeWAV(samples_);
+}
 
+bool ClipConverter::Load(std::span<const std::uint8_t> wave, const AudioFormat& device) {
+  if (wave.empty() || wave.size() > INT_MAX || stream_ || samples_) return false;
   SDL_RWops* file = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
   if (!file) return false;
   SDL_AudioSpec spec{};
   Uint8* raw = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV_RW(file, 1, &spec, &raw, &length)) return false;
-  std::unique_ptr<Uint8, WavFree> samples(raw);
+  samples_ = raw;
+  length_ = length;
+  stream_ = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, device.sdlFormat,
+                               static_cast<Uint8>(device.channels), device.frequency);
+  if (!stream_ || spec.channels == 0 || spec.freq <= 0) return false;
+  device_ = device;
+  sourceFrameBytes_ = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  sourceSilence_ = SDL_AUDIO_ISSIGNED(spec.format) ? 0 : 0x80;
+  const std::int64_t frames = length_ / sourceFrameBytes_;
+  total_ = frames * device.frequency / spec.freq * device.FrameBytes();
+  return true;
+}
 
-  // SDL's converter changes sample format and channel count and resamples
-  // the clip's own rate to the device's in one pass over the whole clip.
-  // (SDL 2.26's SDL_AudioStream would keep the last 512 frames of a
-  // resampled clip back even after a flush, cutting every clip short.)
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.sdlFormat,
-                        static_cast<Uint8>(device.channels), device.frequency) < 0) {
-    return false;
+std::int64_t ClipConverter::DurationMs() const {
+  const std::int64_t bytesPerSecond = static_cast<std::int64_t>(device_.frequency) * device_.FrameBytes();
+  return bytesPerSecond > 0 ? total_ * 1000 / bytesPerSecond : 0;
+}
+
+// Hands the converter its next few milliseconds of samples, or of silence
+// once the samples are all in.
+bool ClipConverter::Feed() {
+  const std::uint32_t chunk = kFeedFrames * sourceFrameBytes_;
+  if (fed_ < length_) {
+    const std::uint32_t n = std::min(chunk - chunk % sourceFrameBytes_, length_ - fed_);
+    if (SDL_AudioStreamPut(stream_, samples_ + fed_, static_cast<int>(n)) != 0) return false;
+    fed_ += n;
+    return true;
   }
-  out.assign(samples.get(), samples.get() + length);
-  if (cvt.needed) {
-    out.resize(static_cast<size_t>(length) * cvt.len_mult);
-    cvt.buf = out.data();
-    cvt.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      out.clear();
-      return false;
+  if (padding_ >= kMostPaddingFrames * sourceFrameBytes_) return false;
+  std::uint8_t silence[kFeedFrames * 8];
+  const std::uint32_t n = std::min<std::uint32_t>(chunk, sizeof silence / sourceFrameBytes_ * sourceFrameBytes_);
+  std::memset(silence, sourceSilence_, n);
+  if (SDL_AudioStreamPut(stream_, silence, static_cast<int>(n)) != 0) return false;
+  padding_ += n;
+  return true;
+}
+
+int ClipConverter::Read(std::uint8_t* out, int bytes) {
+  if (!stream_) return 0;
+  const int frame = device_.FrameBytes();
+  bytes -= bytes % frame;
+  int done = 0;
+  while (done < bytes && produced_ < total_) {
+    const int ready = SDL_AudioStreamAvailable(stream_);
+    if (ready < frame) {
+      if (!Feed()) {
+        total_ = produced_;  // the converter gave up: the clip ends here
+        break;
+      }
+      continue;
     }
-    out.resize(static_cast<size_t>(cvt.len_cvt));
+    int want = static_cast<int>(std::min<std::int64_t>({bytes - done, ready, total_ - produced_}));
+    want -= want % frame;
+    const int got = SDL_AudioStreamGet(stream_, out + done, want);
+    if (got <= 0) {
+      total_ = produced_;
+      break;
+    }
+    done += got;
+    produced_ += got;
   }
+  return done;
+}
+
+bool DecodeWave(std::span<const std::uint8_t> wave, const AudioFormat& device, std::vector<std::uint8_t>& out) {
+  out.clear();
+  ClipConverter clip;
+  if (!clip.Load(wave, device)) return false;
+  out.resize(static_cast<std::size_t>(clip.TotalBytes()));
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const int n = clip.Read(out.data() + done, static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 16)));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
   return true;
 }
 

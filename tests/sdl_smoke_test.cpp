@@ -21,7 +21,6 @@
 #include "platform/bitmap.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
-#include "platform/wave.h"
 
 namespace {
 
@@ -377,28 +376,24 @@ std::vector<std::uint8_t> SilentWave(int frames) {
   return w;
 }
 
-TEST_F(SdlSmoke, ClipsAreQueuedAndCutOnTheAudioDevice) {
+TEST_F(SdlSmoke, ClipsPlayOnTheAudioDeviceWithNothingQueuedAhead) {
   // Overrides SDL_AUDIODRIVER too; SDL_Quit clears it again.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
   const auto longClip = SilentWave(11025 * 3);
-  std::vector<std::uint8_t> decoded;
-  ASSERT_TRUE(ui::DecodeWave(longClip, ui::AudioFormat{}, decoded));
-
   backend_->PlayWave(longClip);  // the first clip opens the device
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u) << "the backend opened no audio device";
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
-  const Uint32 queued = SDL_GetQueuedAudioSize(device);
-  EXPECT_GT(queued, decoded.size() / 2) << "a 3 s clip should still be waiting to play";
+  // The device's thread converts the clip as it plays: nothing decoded
+  // waits in SDL's queue.
+  EXPECT_EQ(SDL_GetQueuedAudioSize(device), 0u);
 
-  backend_->PlayWave(longClip);  // the same clip again starts over, not after the first
-  EXPECT_LE(SDL_GetQueuedAudioSize(device), decoded.size());
-  EXPECT_GT(SDL_GetQueuedAudioSize(device), decoded.size() / 2);
-
+  backend_->PlayWave(longClip);
   const std::uint8_t garbage[] = {'R', 'I', 'F', 'F', 1, 2, 3};
   backend_->PlayWave(garbage);  // cuts the old clip and plays nothing
-  EXPECT_EQ(SDL_GetQueuedAudioSize(device), 0u);
+  EXPECT_EQ(OpenAudioDevice(), device);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
 }
 
 TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
@@ -424,7 +419,7 @@ TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u);
-  EXPECT_GT(SDL_GetQueuedAudioSize(device), 0u);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
 }
 
 TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {

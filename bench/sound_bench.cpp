@@ -1,0 +1,120 @@
+// Benchmarks of starting a clip, the work PlaySoundResource does on the
+// game's thread before it yields: AudioOutput::Play on an open device of
+// SDL's dummy driver, whose own thread meanwhile converts and plays, for each
+// of the nine clips; and, for comparison, converting a whole clip at once,
+// as starting one used to do. `held KiB` is the heap a started clip keeps
+// (its samples and its converter) while it plays.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/resources.h"
+#include "platform/audio_output.h"
+#include "platform/sdl_audio.h"
+#include "platform/wave.h"
+
+namespace {
+
+constexpr int kClips[] = {61, 64, 67, 70, 72, 73, 74, 75, 76};
+
+std::int64_t HeapBytes() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+
+void BM_PlayWave(benchmark::State& state) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
+  const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};  // cuts the clip and holds nothing
+  ui::SdlAudio audio;
+  ui::AudioOutput output(audio);
+  output.FirstFrameShown(0);
+  output.Play(nothing, 0);  // opens the device
+  if (!output.IsOpen()) {
+    state.SkipWithError("SDL's dummy audio device did not open");
+    return;
+  }
+  std::int64_t held = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    output.Play(nothing, 0);
+    const std::int64_t before = HeapBytes();
+    state.ResumeTiming();
+    output.Play(clip, 0);
+    state.PauseTiming();
+    held = HeapBytes() - before;
+    state.ResumeTiming();
+  }
+  state.counters["held KiB"] = static_cast<double>(held) / 1024.0;
+  output.Close();
+  audio.Shutdown();
+}
+BENCHMARK(BM_PlayWave)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Unit(benchmark::kMicrosecond);
+
+// The first clip after the device was let go opens it again on the game's
+// thread. SDL's driver is the one SDL_AUDIODRIVER names (dummy when unset):
+// with a PulseAudio server that is a new stream on the server.
+void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
+  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, driver && *driver ? driver : "dummy");
+  const auto clip = media::FindResource(64, "ATM_SOUND");
+  ui::SdlAudio audio;
+  ui::AudioOutput output(audio);
+  output.FirstFrameShown(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    output.Close();
+    state.ResumeTiming();
+    output.Play(clip, 0);
+    if (!output.IsOpen()) {
+      state.SkipWithError("no audio device opened");
+      break;
+    }
+  }
+  output.Close();
+  audio.Shutdown();
+}
+BENCHMARK(BM_PlayWaveReopeningTheDevice)->Unit(benchmark::kMicrosecond);
+
+// The whole clip turned into the device's format in one pass (SDL's WAVE
+// loader and SDL_AudioCVT), and the bytes that then waited in SDL's queue.
+void BM_ConvertWholeClip(benchmark::State& state) {
+  const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
+  const ui::AudioFormat device;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    SDL_RWops* file = SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size()));
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(file, 1, &spec, &raw, &length)) {
+      state.SkipWithError("not a clip");
+      return;
+    }
+    SDL_AudioCVT cvt;
+    SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.sdlFormat,
+                      static_cast<Uint8>(device.channels), device.frequency);
+    std::vector<std::uint8_t> out(static_cast<size_t>(length) * cvt.len_mult);
+    std::copy(raw, raw + length, out.begin());
+    SDL_FreeWAV(raw);
+    cvt.buf = out.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed) SDL_ConvertAudio(&cvt);
+    bytes = static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["held KiB"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_ConvertWholeClip)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

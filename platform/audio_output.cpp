@@ -1,0 +1,124 @@
+#include "platform/audio_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ui {
+
+AudioOutput::~AudioOutput() { Close(); }
+
+void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  std::vector<std::uint8_t> clip;
+  clip.swap(pending_);
+  if (!clip.empty()) Play(clip, nowMs);
+}
+
+void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+  if (!firstFrameShown_) {
+    pending_.assign(wave.begin(), wave.end());
+    return;
+  }
+  if (!EnsureOpen()) return;
+  auto next = std::make_unique<ClipConverter>();
+  if (!next->Load(wave, format_)) next.reset();
+  letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
+  const std::int64_t askedAt = system_.NowUs();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::swap(clip_, next);
+    askedAtUs_ = askedAt;
+    placed_ = false;
+  }
+  // The clip cut off goes here, outside the device thread's way.
+}
+
+void AudioOutput::OutputAdded(int index) {
+  // Devices listed when ours was opened arrive here too and change nothing.
+  if (index < knownOutputs_) return;
+  knownOutputs_ = index + 1;
+  CloseDevice();
+  tried_ = false;
+}
+
+void AudioOutput::OutputRemoved(bool ours) {
+  // The open device gone (headphones unplugged, the sound server gone): the
+  // next clip opens the new default.
+  if (ours) CloseDevice();
+  knownOutputs_ = system_.OutputCount();
+  tried_ = false;
+}
+
+std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
+  if (!open_) return -1;
+  if (nowMs >= letGoAt_) {
+    if (!Playing()) {
+      CloseDevice();
+      return -1;
+    }
+    letGoAt_ = nowMs + kQuietMsBeforeClosing;
+  }
+  return letGoAt_;
+}
+
+bool AudioOutput::Playing() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clip_ && !clip_->Finished();
+}
+
+void AudioOutput::Close() {
+  CloseDevice();
+  pending_.clear();
+}
+
+// A clip asked for some time after the device's last request starts that
+// much into this buffer: its sound then follows the request by one buffer,
+// whenever in the device's cycle it came.
+void AudioOutput::Fill(std::uint8_t* out, int bytes) {
+  const std::int64_t now = system_.NowUs();
+  const int frame = format_.FrameBytes();
+  int done = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (clip_ && !placed_) {
+      placed_ = true;
+      if (lastFillUs_ >= 0 && frame > 0) {
+        const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
+        done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
+        std::memset(out, format_.Silence(), static_cast<std::size_t>(done));
+      }
+    }
+    if (clip_) done += clip_->Read(out + done, bytes - done);
+    lastFillUs_ = now;
+  }
+  if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
+}
+
+bool AudioOutput::EnsureOpen() {
+  if (open_) return true;
+  const std::string setup = system_.Setup();
+  if (tried_ && setup == triedWith_) return false;
+  if (!system_.Open(*this, format_)) {
+    tried_ = true;
+    triedWith_ = setup;
+    return false;
+  }
+  tried_ = false;
+  open_ = true;
+  knownOutputs_ = system_.OutputCount();
+  return true;
+}
+
+void AudioOutput::CloseDevice() {
+  if (open_) system_.Close();
+  open_ = false;
+  // The device's thread has stopped.
+  std::unique_ptr<ClipConverter> gone;
+  std::lock_guard<std::mutex> lock(mutex_);
+  gone.swap(clip_);
+  lastFillUs_ = -1;
+}
+
+}  // namespace ui

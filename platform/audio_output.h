@@ -1,0 +1,100 @@
+#pragma once
+// The game's one sound output and its device's life: the device is opened
+// after the first frame is on screen and closed after 5 s of silence; it
+// follows devices that go and come and a sound server that goes and comes;
+// with no device the game runs silent and tries again only when the sound
+// setup has changed. Starting a clip only parses it; the device's own thread
+// converts it a buffer at a time, and places its start as far into the
+// buffer as the clip was asked for after the buffer before, so that clips
+// keep the spacing at which they were started. AudioOutput talks to the
+// machine through AudioSystem, so that tests can run every transition on a
+// virtual clock.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/wave.h"
+
+namespace ui {
+
+// Fills the device's buffers; called on the device's own thread.
+class AudioFeed {
+ public:
+  virtual ~AudioFeed() = default;
+  virtual void Fill(std::uint8_t* out, int bytes) = 0;
+};
+
+// The machine's audio as AudioOutput uses it.
+class AudioSystem {
+ public:
+  virtual ~AudioSystem() = default;
+  // Starts the audio machinery if it is not running and opens the default
+  // output device, playing from `feed`; `format` receives its format. On
+  // failure the machinery is shut down again.
+  virtual bool Open(AudioFeed& feed, AudioFormat& format) = 0;
+  // Closes the open device, after which `feed` is no longer called.
+  virtual void Close() = 0;
+  // Output devices the machinery lists now (0 when it is not running).
+  virtual int OutputCount() = 0;
+  // A fingerprint of what a device could come from (sound cards, sound
+  // servers); it changes when one of them comes or goes.
+  virtual std::string Setup() = 0;
+  // Microseconds on a clock that only moves forward; read on both threads.
+  virtual std::int64_t NowUs() = 0;
+};
+
+class AudioOutput : public AudioFeed {
+ public:
+  static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
+
+  explicit AudioOutput(AudioSystem& system) : system_(system) {}
+  ~AudioOutput() override;
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // The first frame is on screen: a clip asked for before now plays.
+  void FirstFrameShown(std::int64_t nowMs);
+  // Starts `wave` from its beginning, cutting the clip playing; a clip that
+  // cannot be played gives silence. Returns without converting anything.
+  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
+  // An output device came; `index` counts from 0 in the machinery's list.
+  // A new one may be the new default: the next clip opens the default again.
+  void OutputAdded(int index);
+  // An output device went; `ours` when it is the open one.
+  void OutputRemoved(bool ours);
+  // Closes a device that has been silent for kQuietMsBeforeClosing. Returns
+  // when it wants to be asked again, or -1.
+  std::int64_t Tick(std::int64_t nowMs);
+  void Close();
+
+  bool IsOpen() const { return open_; }
+  // A clip is still on its way to the device.
+  bool Playing();
+  // The device's thread: the playing clip, then silence.
+  void Fill(std::uint8_t* out, int bytes) override;
+
+ private:
+  bool EnsureOpen();
+  void CloseDevice();
+
+  AudioSystem& system_;
+  bool firstFrameShown_ = false;
+  std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
+  bool open_ = false;
+  AudioFormat format_;
+  std::int64_t letGoAt_ = -1;  // when the device, silent by then, is closed
+  int knownOutputs_ = 0;       // output devices listed when it was opened
+  bool tried_ = false;         // an open failed with the setup below
+  std::string triedWith_;
+  std::mutex mutex_;                     // guards what follows against the device's thread
+  std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
+  std::int64_t askedAtUs_ = 0;           // when clip_ was started
+  bool placed_ = true;                   // clip_ has its place in the device's stream
+  std::int64_t lastFillUs_ = -1;         // when the device last asked for a buffer
+};
+
+}  // namespace ui
