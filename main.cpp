@@ -13,7 +13,7 @@ int main() {
     std::fprintf(stderr, "tictactoe: cannot open the game's window (is a graphical desktop running?)\n");
     return 1;
   }
-  if (auto icon = media::LoadPicture("Form111", "icon")) backend.SetWindowIcon(icon->Pixels());
+  if (auto icon = media::LoadPicture("Form111", "icon")) backend.SetWindowIcon(ui::Bitmap(icon->Pixels()));
   ui::App app(backend);
   screens::Forms forms(app);
   try {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace game {
 
@@ -31,8 +32,8 @@ inline constexpr std::array<Line, 8> kLines{
 struct CellLines {
   std::array<Line, 4> lines{};
   int count = 0;
-  const Line* begin() const { return lines.data(); }
-  const Line* end() const { return lines.data() + count; }
+  constexpr const Line* begin() const { return lines.data(); }
+  constexpr const Line* end() const { return lines.data() + count; }
 };
 
 constexpr CellLines LinesThrough(int cell) {
@@ -41,6 +42,15 @@ constexpr CellLines LinesThrough(int cell) {
     if (line[0] == cell || line[1] == cell || line[2] == cell) result.lines[result.count++] = line;
   }
   return result;
+}
+
+// The line that a `mark` just placed in `cell` completes: the first line
+// through the cell, in test order, whose three cells all hold `mark`.
+constexpr std::optional<Line> CompletedLine(const BoardView& board, int cell, Cell mark) {
+  for (const Line& line : LinesThrough(cell)) {
+    if (At(board, line[0]) == mark && At(board, line[1]) == mark && At(board, line[2]) == mark) return line;
+  }
+  return std::nullopt;
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The picture catalogue: the design-time picture of each screen element.
 // Every call makes a new picture object (each load of a screen creates its
-// stored pictures anew); the decoded pixels are shared behind the scenes.
+// stored pictures anew); all of them draw from the pixels baked into the
+// program at build time.
 
 #include <string_view>
 

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
-#include "platform/image_decode.h"
 #include "platform/sdl_surface.h"
 
 namespace ui {
 
 Bitmap::Bitmap(int w, int h, std::uint32_t fill)
     : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+
+Bitmap::Bitmap(const PixelView& copyOf)
+    : width(copyOf.width), height(copyOf.height), pixels(copyOf.pixels.begin(), copyOf.pixels.end()) {}
 
 void Bitmap::Fill(std::uint32_t argb) { std::fill(pixels.begin(), pixels.end(), argb); }
 
@@ -39,7 +41,7 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
 
 }  // namespace
 
-bool Bitmap::Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch) {
+bool Bitmap::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) {
   const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
   const int x1 = std::min({x + src.width, cx + cw, width});
   const int y1 = std::min({y + src.height, cy + ch, height});
@@ -121,15 +123,6 @@ void Region::JoinClosestPair() {
   rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best1));
   rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best0));
   Add(joined);
-}
-
-Bitmap DecodeImage(std::span<const std::uint8_t> file) {
-  // Each decoder checks its own signature and gives nothing for other formats.
-  for (auto decode : {DecodeGif, DecodeBmp, DecodeIco}) {
-    Bitmap bitmap = decode(file);
-    if (!bitmap.pixels.empty()) return bitmap;
-  }
-  return {};
 }
 
 Bitmap BitmapFromSurface(SDL_Surface* surface) {

@@ -1,7 +1,7 @@
 #pragma once
 // A plain 32-bit ARGB pixel buffer (0xAARRGGBB, not premultiplied) and the
-// few drawing operations the toolkit needs. Used for decoded pictures,
-// rendered text, paint layers and the composed frame.
+// few drawing operations the toolkit needs. Used for rendered text, paint
+// layers and the composed frame; pictures are drawn from their baked pixels.
 
 #include <cstdint>
 #include <span>
@@ -42,6 +42,23 @@ class Region {
   std::vector<PixelRect> rects_;
 };
 
+struct Bitmap;
+
+// Read-only ARGB pixels owned elsewhere: a bitmap's, or a picture's baked
+// into the program at build time.
+struct PixelView {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint32_t> pixels;  // row-major, width * height
+
+  PixelView() = default;
+  PixelView(int w, int h, const std::uint32_t* p)
+      : width(w), height(h), pixels(p, static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+  PixelView(const Bitmap& bitmap);  // NOLINT: a bitmap is drawn wherever pixels are
+
+  const std::uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
 struct Bitmap {
   int width = 0;
   int height = 0;
@@ -49,6 +66,7 @@ struct Bitmap {
 
   Bitmap() = default;
   Bitmap(int w, int h, std::uint32_t fill = 0);
+  explicit Bitmap(const PixelView& copyOf);
 
   const std::uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   std::uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -59,17 +77,15 @@ struct Bitmap {
   // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
   // to this bitmap and to the clip rectangle (cx, cy, cw, ch). Returns
   // whether any pixel changed.
-  bool Blend(const Bitmap& src, int x, int y, int cx, int cy, int cw, int ch);
-  bool Blend(const Bitmap& src, int x, int y, const PixelRect& clip) {
+  bool Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch);
+  bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) {
     return Blend(src, x, y, clip.x, clip.y, clip.w, clip.h);
   }
-  bool Blend(const Bitmap& src, int x, int y) { return Blend(src, x, y, 0, 0, width, height); }
+  bool Blend(const PixelView& src, int x, int y) { return Blend(src, x, y, 0, 0, width, height); }
   // Copies the rectangle `r` of `src`, a bitmap of the same size, to the same place here.
   void CopyRect(const Bitmap& src, const PixelRect& r);
 };
 
-// Decodes a GIF, BMP or ICO image (whole file bytes) to ARGB. Transparent
-// colours and icon masks become alpha 0. Returns an empty bitmap on failure.
-Bitmap DecodeImage(std::span<const std::uint8_t> file);
+inline PixelView::PixelView(const Bitmap& bitmap) : width(bitmap.width), height(bitmap.height), pixels(bitmap.pixels) {}
 
 }  // namespace ui

@@ -187,7 +187,7 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
     if (HasPaint()) Changed();  // the box was resized: what it held is lost
     paint_ = Bitmap(w, h, 0);
   }
-  const Bitmap& pixels = picture->Pixels();
+  const PixelView& pixels = picture->Pixels();
   const int px = TwipsToPixels(x), py = TwipsToPixels(y);
   if (!paint_.Blend(pixels, px, py)) return;
   const Placement client = PlacementOf(*this, screen->app().DisplayRect());
@@ -251,7 +251,7 @@ void GraphicalButton::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) con
   DrawFrame(t, r, c, 0xFFFFFFFFu, 0xFF404040u, 0);
   DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 1);
   if (const auto& pic = DisabledPicture.get()) {
-    const Bitmap& p = pic->Pixels();
+    const PixelView& p = pic->Pixels();
     t.Blend(p, r.x + (r.w - p.width) / 2, r.y + (r.h - p.height) / 2, c);
   }
 }

@@ -4,7 +4,11 @@
 
 namespace ui {
 
+Picture::Picture(std::string name, PixelView pixels) : name_(std::move(name)), view_(pixels) {}
+
 Picture::Picture(std::string name, std::shared_ptr<const Bitmap> pixels)
-    : name_(std::move(name)), pixels_(pixels ? std::move(pixels) : std::make_shared<const Bitmap>()) {}
+    : name_(std::move(name)), owned_(std::move(pixels)) {
+  if (owned_) view_ = *owned_;
+}
 
 }  // namespace ui

@@ -13,18 +13,22 @@ namespace ui {
 
 class Picture {
  public:
-  // `pixels` may be shared by several Picture objects (pictures loaded from
-  // the same file by different screens); each Picture is still its own object.
+  // Pixels that live as long as the program (baked in at build time), shared
+  // by every picture loaded from the same file; each Picture is still its
+  // own object.
+  Picture(std::string name, PixelView pixels);
+  // Pixels made at run time, kept alive by the pictures that share them.
   Picture(std::string name, std::shared_ptr<const Bitmap> pixels);
 
   const std::string& Name() const { return name_; }
-  int WidthPixels() const { return pixels_->width; }
-  int HeightPixels() const { return pixels_->height; }
-  const Bitmap& Pixels() const { return *pixels_; }
+  int WidthPixels() const { return view_.width; }
+  int HeightPixels() const { return view_.height; }
+  const PixelView& Pixels() const { return view_; }
 
  private:
   std::string name_;
-  std::shared_ptr<const Bitmap> pixels_;
+  std::shared_ptr<const Bitmap> owned_;
+  PixelView view_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

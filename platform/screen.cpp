@@ -49,7 +49,7 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   if (!picture) return;
   const bool front = app_.FrontScreen() == this;
   if (!AutoRedraw && !front) return;
-  const Bitmap& pixels = picture->Pixels();
+  const PixelView& pixels = picture->Pixels();
   const PixelRect display = app_.DisplayRect();
   const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), pixels.width, pixels.height};
   const PixelRect painted = Intersect(at, display);

@@ -5,7 +5,7 @@
 // flashing result banner. Its handlers are split by concern:
 //   form111_design.cpp   the elements in stacking order with their design-time properties
 //   form111_layout.cpp   Form_Load: placing everything from the display size
-//   form111_moves.cpp    PlaceCross, PlaceNought, TestLines, EndGame, the cell buttons
+//   form111_moves.cpp    ReadBoard, PlaceCross, PlaceNought, TestLines, EndGame, the cell buttons
 //   form111_options.cpp  play mode and strength, Form_Activate, the computer's Timer5
 //   form111_mascot.cpp   Timer1..Timer4, mascot faces, result banner, mark-image and mascot clicks
 //   form111_menu.cpp     menu buttons' hover and clicks, the title and the credit hot spot
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/board.h"
 #include "platform/element.h"
 #include "platform/screen.h"
 
@@ -170,6 +171,7 @@ class Form111 : public ui::Form<Form111Elements> {
   void PlayCell(int cell);  // a keypad digit
   void PlaySoundResource(std::int16_t id);
 
+  game::BoardView ReadBoard();
   // Runs the body of PlaceCross or PlaceNought as one move (form111_moves.cpp).
   void MakeMove(const std::function<void()>& move);
 

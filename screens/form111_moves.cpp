@@ -7,10 +7,6 @@ namespace screens {
 
 namespace {
 
-// Cell N is free while both of its cell buttons are up. A move asked for a
-// taken cell does nothing, so a mark can never be overwritten.
-bool IsFree(Form111Elements& e, int N) { return e.ImgAnnTool(N).Visible && e.ImgAnnTool(N + 9).Visible; }
-
 struct MoveInProgress {
   explicit MoveInProgress(int& count) : count_(count) { ++count_; }
   ~MoveInProgress() { --count_; }
@@ -36,8 +32,9 @@ void Form111::MakeMove(const std::function<void()>& move) {
 
 void Form111::PlaceCross(int N) {
   MakeMove([this, N] {
+    // A move asked for a taken cell does nothing: a mark is never overwritten.
+    if (game::At(ReadBoard(), N) != game::Cell::Free) return;
     auto& e = E();
-    if (!IsFree(e, N)) return;
     SelectorLock = 4;
     if (TurnState == 1 || TurnState == 2) {
       PlaySoundResource(61);
@@ -61,8 +58,8 @@ void Form111::PlaceCross(int N) {
 
 void Form111::PlaceNought(int N) {
   MakeMove([this, N] {
+    if (game::At(ReadBoard(), N) != game::Cell::Free) return;
     auto& e = E();
-    if (!IsFree(e, N)) return;
     if (TurnState == 0 || TurnState == 2) {
       PlaySoundResource(61);
       TeaseMascot();
@@ -81,22 +78,37 @@ void Form111::PlaceNought(int N) {
   });
 }
 
-// Tests the lines through the cell just taken. The first complete line turns
-// red, which also takes its new cell out of every later line, so at most one
-// line per move ends the game.
-void Form111::TestLines(Side side, int N) {
-  for (const game::Line& line : game::LinesThrough(N)) {
-    // EndGame yields, so the elements are reached afresh for every line.
-    auto& e = E();
+// The board as the elements record it. A cell is free while both of its cell
+// buttons are up; a taken cell holds the mark its demo cell shows, recognised
+// by picture object. The WAIT screen that holds the marks is reached only for
+// a taken cell, so reading a fresh board loads nothing.
+game::BoardView Form111::ReadBoard() {
+  auto& e = E();
+  game::BoardView board;
+  for (int n = 1; n <= 9; ++n) {
+    if (e.ImgAnnTool(n).Visible && e.ImgAnnTool(n + 9).Visible) {
+      board[n - 1] = game::Cell::Free;
+      continue;
+    }
+    const ui::PictureRef shown = e.Command(n).DisabledPicture;
     auto& store = forms_.form1.E();
-    const ui::PictureRef mark = side == Side::Crosses ? store.DemoCross() : store.DemoNought();
-    const ui::PictureRef red = side == Side::Crosses ? store.RedCross() : store.RedNought();
-    bool complete = true;
-    for (int cell : line) complete = complete && e.Command(cell).DisabledPicture == mark;
-    if (!complete) continue;
-    for (int cell : line) e.Command(cell).DisabledPicture = red;
-    EndGame();
+    board[n - 1] = shown == store.DemoCross()    ? game::Cell::Cross
+                   : shown == store.DemoNought() ? game::Cell::Nought
+                                                 : game::Cell::Other;
   }
+  return board;
+}
+
+// The line the move completes, if any, turns red, which also takes its new
+// cell out of every other line, so a move ends the game at most once.
+void Form111::TestLines(Side side, int N) {
+  const auto line = game::CompletedLine(ReadBoard(), N, side == Side::Crosses ? game::Cell::Cross : game::Cell::Nought);
+  if (!line) return;
+  auto& e = E();
+  auto& store = forms_.form1.E();
+  const ui::PictureRef red = side == Side::Crosses ? store.RedCross() : store.RedNought();
+  for (int cell : *line) e.Command(cell).DisabledPicture = red;
+  EndGame();
 }
 
 void Form111::EndGame() {

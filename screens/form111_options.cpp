@@ -37,22 +37,7 @@ void Form111::Timer5_Timer() {
   }
   auto& e = E();
   e.Timer5.Enabled = false;
-  const ui::PictureRef cross = forms_.form1.E().DemoCross();
-  const ui::PictureRef nought = forms_.form1.E().DemoNought();
-  game::BoardView board;
-  for (int n = 1; n <= 9; ++n) {
-    const ui::PictureRef shown = e.Command(n).DisabledPicture;
-    if (e.ImgAnnTool(n).Visible && e.ImgAnnTool(n + 9).Visible) {
-      board[n - 1] = game::Cell::Free;
-    } else if (shown == cross) {
-      board[n - 1] = game::Cell::Cross;
-    } else if (shown == nought) {
-      board[n - 1] = game::Cell::Nought;
-    } else {
-      board[n - 1] = game::Cell::Other;
-    }
-  }
-  const int cell = game::ChooseNoughtCell(board, LevelCode);
+  const int cell = game::ChooseNoughtCell(ReadBoard(), LevelCode);
   if (cell != 0) PlaceNought(cell);
 }
 

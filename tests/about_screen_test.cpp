@@ -27,7 +27,7 @@ class AboutScreenTest : public GameFixture {
     ASSERT_EQ(forms.about.ScrollX, scrollX);
     const ui::PictureRef& tile = About().Image2.Picture.get();
     ASSERT_TRUE(tile);
-    const ui::Bitmap& pixels = tile->Pixels();
+    const ui::PixelView& pixels = tile->Pixels();
     const ui::Bitmap& frame = backend.Snapshot();
     const int left = scrollX / 15, right = left + pixels.width;
     const bool clearOnRight = right * 15 < About().Image1.Left;  // short of the logo
@@ -46,7 +46,7 @@ class AboutScreenTest : public GameFixture {
   // Nothing is erased: every earlier copy still shows its left-most 450
   // twips (30 pixels), each covered from there on by the next copy.
   void ExpectEarlierStripsLeftOf(int headX) {
-    const ui::Bitmap& pixels = About().Image2.Picture.get()->Pixels();
+    const ui::PixelView& pixels = About().Image2.Picture.get()->Pixels();
     const ui::Bitmap& frame = backend.Snapshot();
     for (int copyX = headX - 450; copyX >= 0; copyX -= 450) {
       for (int y = 0; y < pixels.height; ++y) {

@@ -67,7 +67,7 @@ std::vector<ui::PictureRef> PicturesOf(const Look& look) {
 
 // The top-left layout pixel of a look's picture: a button centres its face
 // picture, a picture box is painted on inside its frame.
-Rect PictureRect(const Look& look, const ui::Bitmap& picture) {
+Rect PictureRect(const Look& look, const ui::PixelView& picture) {
   const Rect place = PlaceOf(*look.element);
   Rect r{place.x, place.y, picture.width, picture.height};
   if (dynamic_cast<const ui::GraphicalButton*>(look.element)) {
@@ -132,7 +132,7 @@ std::vector<bool> CoveredPixels(const Look& look, const Rect& area) {
       if (!picture || Intersection({r.x, r.y, picture->WidthPixels(), picture->HeightPixels()}, area).w == 0) {
         continue;
       }
-      const ui::Bitmap& p = picture->Pixels();
+      const ui::PixelView& p = picture->Pixels();
       for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
           if ((p.At(x, y) >> 24) != 0) cover(r.x + x, r.y + y);
@@ -156,7 +156,7 @@ std::string Hex(std::uint32_t rgb) {
 // Compares one picture of a look with the screenshot. Empty when it is
 // there; otherwise what is wrong.
 std::string Compare(const Screenshot& shot, int scale, const Look& look, const ui::Picture& picture) {
-  const ui::Bitmap& p = picture.Pixels();
+  const ui::PixelView& p = picture.Pixels();
   const Rect r = PictureRect(look, p);
   const std::vector<bool> covered = CoveredPixels(look, r);
   const Rect clip = Clip(*look.element);

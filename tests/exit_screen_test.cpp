@@ -28,7 +28,7 @@ class ExitScreenTest : public GameFixture {
   static bool Shows(const ui::PictureBox& box, const ui::PictureRef& picture) {
     if (!picture || !box.HasPaint()) return false;
     const ui::Bitmap& layer = box.PaintLayer();
-    const ui::Bitmap& pixels = picture->Pixels();
+    const ui::PixelView& pixels = picture->Pixels();
     for (int y = 0; y < pixels.height && y < layer.height; ++y) {
       for (int x = 0; x < pixels.width && x < layer.width; ++x) {
         if ((pixels.At(x, y) >> 24) != 0 && layer.At(x, y) != pixels.At(x, y)) return false;

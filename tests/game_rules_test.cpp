@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "game/board.h"
@@ -46,6 +47,31 @@ TEST(GameLinesTest, LinesThroughEachCellInTestOrder) {
   for (int cell = 1; cell <= 9; ++cell) {
     const auto lines = game::LinesThrough(cell);
     EXPECT_EQ(std::vector<game::Line>(lines.begin(), lines.end()), expected[cell]) << "cell " << cell;
+  }
+}
+
+// The line a move completes: the first complete line through its cell in
+// test order, of the mover's own marks only; red marks count for no side.
+TEST(GameLinesTest, CompletedLineIsTheFirstCompleteLineThroughTheCell) {
+  struct Case {
+    BoardView board;
+    int cell;
+    Cell mark;
+    std::optional<game::Line> line;
+  };
+  BoardView redRow = Board({5, 9}, {});
+  redRow[0] = Cell::Other;
+  const Case cases[] = {
+      {Board({1, 2, 3}, {}), 3, Cell::Cross, game::Line{1, 2, 3}},
+      {Board({1, 2, 3}, {}), 3, Cell::Nought, std::nullopt},
+      {Board({}, {3, 5, 7}), 5, Cell::Nought, game::Line{3, 5, 7}},
+      {Board({1, 3, 5, 7, 9}, {}), 5, Cell::Cross, game::Line{1, 5, 9}},     // 1-5-9 before 3-5-7
+      {Board({1, 2, 4, 5, 6, 7}, {}), 1, Cell::Cross, game::Line{1, 4, 7}},  // 1-2-3 is open
+      {Board({1, 2}, {3}), 2, Cell::Cross, std::nullopt},
+      {redRow, 9, Cell::Cross, std::nullopt},  // a red mark on 1 is no cross
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::CompletedLine(c.board, c.cell, c.mark), c.line) << "cell " << c.cell;
   }
 }
 

@@ -77,7 +77,7 @@ class MascotTest : public BoardScenario {
 
  private:
   // Every opaque pixel of `frame`, painted at (x, 0), is on top in `layer`.
-  static bool Shows(const ui::Bitmap& layer, const ui::Bitmap& frame, int x) {
+  static bool Shows(const ui::Bitmap& layer, const ui::PixelView& frame, int x) {
     for (int fy = 0; fy < frame.height && fy < layer.height; ++fy) {
       for (int fx = 0; fx < frame.width && x + fx < layer.width; ++fx) {
         const std::uint32_t pixel = frame.At(fx, fy);

@@ -1,7 +1,8 @@
-// The built-in pictures: every catalogue picture is embedded in the exact file
-// format, size, colour table and transparency the screens rely on, and the
-// game's own decoder reads each one back at its size.
+// The pictures: every catalogue file has the exact format, size, colour table
+// and transparency the screens rely on, and the program carries exactly the
+// pixels SDL_image reads from it, baked in at build time, and not the file.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +10,35 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "media/pictures.h"
 #include "media/resources.h"
 #include "platform/bitmap.h"
+#include "platform/sdl_surface.h"
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// A picture file's bytes, from the source tree's assets/.
+std::vector<std::uint8_t> File(std::string_view path) {
+  std::ifstream in(std::filesystem::path(TICTACTOE_SOURCE_DIR) / "assets" / path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The catalogue picture of a file "pictures/<screen>/<element>.<ext>", as the game loads it.
+ui::PictureRef Load(std::string_view path) {
+  const std::filesystem::path p(path);
+  return media::LoadPicture(p.parent_path().filename().string(), p.stem().string());
+}
 
 enum class Kind { Gif, Bmp, Icon };
 
@@ -197,8 +215,8 @@ class PictureCatalogueTest : public testing::TestWithParam<PictureRow> {};
 
 TEST_P(PictureCatalogueTest, FileHasTheCatalogueFormat) {
   const PictureRow& row = GetParam();
-  const Bytes bytes = media::Asset(row.path);
-  ASSERT_FALSE(bytes.empty()) << "not built in";
+  const std::vector<std::uint8_t> bytes = File(row.path);
+  ASSERT_FALSE(bytes.empty()) << "missing";
 
   switch (row.kind) {
     case Kind::Gif: {
@@ -253,9 +271,28 @@ TEST_P(PictureCatalogueTest, FileHasTheCatalogueFormat) {
   }
 }
 
+TEST_P(PictureCatalogueTest, CarriesExactlySdlImagesPixelsAndNotTheFile) {
+  const PictureRow& row = GetParam();
+  const ui::PictureRef picture = Load(row.path);
+  ASSERT_TRUE(picture) << "not built in";
+  const std::vector<std::uint8_t> file = File(row.path);
+  SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+  ASSERT_TRUE(surface) << IMG_GetError();
+  const ui::Bitmap reference = ui::BitmapFromSurface(surface);
+  SDL_FreeSurface(surface);
+  const ui::PixelView& baked = picture->Pixels();
+  ASSERT_EQ(baked.width, reference.width);
+  ASSERT_EQ(baked.height, reference.height);
+  const auto [bakedAt, referenceAt] = std::mismatch(baked.pixels.begin(), baked.pixels.end(), reference.pixels.begin());
+  EXPECT_TRUE(bakedAt == baked.pixels.end()) << "first difference at pixel " << (bakedAt - baked.pixels.begin());
+  EXPECT_TRUE(media::Asset(row.path).empty()) << "the file itself is built in too";
+}
+
 TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
   const PictureRow& row = GetParam();
-  const ui::Bitmap bitmap = ui::DecodeImage(media::Asset(row.path));
+  const ui::PictureRef picture = Load(row.path);
+  ASSERT_TRUE(picture);
+  const ui::PixelView& bitmap = picture->Pixels();
   ASSERT_EQ(bitmap.width, row.width);
   ASSERT_EQ(bitmap.height, row.height);
 
@@ -304,7 +341,7 @@ TEST(PictureCatalogue, SharedPicturesAreByteIdenticalCopies) {
       {"pictures/Form111/rboy1(1).ico", "pictures/Form111/Image1(18).ico"},
   };
   for (const auto& [original, copy] : copies) {
-    const Bytes a = media::Asset(original), b = media::Asset(copy);
+    const std::vector<std::uint8_t> a = File(original), b = File(copy);
     ASSERT_FALSE(a.empty()) << original;
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << copy << " differs from " << original;
   }
@@ -313,13 +350,13 @@ TEST(PictureCatalogue, SharedPicturesAreByteIdenticalCopies) {
 TEST(PictureCatalogue, MascotFacesShareOneOutlineButDiffer) {
   const char* faces[] = {"pictures/Form111/rboy1(1).ico", "pictures/Form111/rboy2(2).ico",
                          "pictures/Form111/Image4.ico"};
-  const IconFacts first = ReadIcon(media::Asset(faces[0]));
+  const IconFacts first = ReadIcon(File(faces[0]));
   ASSERT_EQ(first.masked.size(), 1024u);
   for (const char* face : faces) {
     SCOPED_TRACE(face);
-    EXPECT_EQ(ReadIcon(media::Asset(face)).masked, first.masked) << "the face jumps between frames";
+    EXPECT_EQ(ReadIcon(File(face)).masked, first.masked) << "the face jumps between frames";
   }
-  const Bytes smile = media::Asset(faces[0]), laugh = media::Asset(faces[1]), tongue = media::Asset(faces[2]);
+  const std::vector<std::uint8_t> smile = File(faces[0]), laugh = File(faces[1]), tongue = File(faces[2]);
   EXPECT_FALSE(std::equal(smile.begin(), smile.end(), laugh.begin(), laugh.end()));
   EXPECT_FALSE(std::equal(smile.begin(), smile.end(), tongue.begin(), tongue.end()));
   EXPECT_FALSE(std::equal(laugh.begin(), laugh.end(), tongue.begin(), tongue.end()));
@@ -338,7 +375,9 @@ TEST(PictureCatalogue, MenuWordsLieWithinTheirHoverColumns) {
   };
   for (const Word& w : words) {
     SCOPED_TRACE(w.path);
-    const ui::Bitmap b = ui::DecodeImage(media::Asset(w.path));
+    const ui::PictureRef picture = Load(w.path);
+    ASSERT_TRUE(picture);
+    const ui::PixelView& b = picture->Pixels();
     ASSERT_EQ(b.width, 150);
     int left = b.width, right = -1;
     for (int y = 0; y < b.height; ++y) {

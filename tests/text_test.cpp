@@ -159,21 +159,24 @@ TEST_F(BakedTextTest, RandomStringsMatchSdlTtf) {
   }
 }
 
-TEST_F(BakedTextTest, SizeBetweenBakedSizesUsesTheNearestOfTheSameWeight) {
+// Only the two sizes the game draws are baked; any other size of a weight is
+// drawn at that weight's baked size.
+TEST_F(BakedTextTest, OnlyTheGamesSizesAreBakedAndOthersUseThem) {
+  EXPECT_EQ(BakedSizes(), (std::vector<std::pair<float, bool>>{{8.25f, false}, {9.75f, true}}));
   struct Case {
     float points;
+    bool bold;
     float baked;  // the baked size drawn instead
   };
-  for (const Case c : {Case{10.0f, 9.75f}, Case{11.0f, 12.0f}, Case{6.0f, 8.25f}, Case{20.0f, 12.0f}}) {
-    for (bool bold : {false, true}) {
-      const std::string what = std::to_string(c.points) + (bold ? " pt bold" : " pt");
-      const std::string text = "Wren Halloway";
-      const TextSize size = MeasureText(text, c.points, bold), baked = MeasureText(text, c.baked, bold);
-      EXPECT_EQ(size.width, baked.width) << what;
-      EXPECT_EQ(size.height, baked.height) << what;
-      ExpectSamePicture(RenderText(text, c.points, bold, 0xFF000000u), RenderText(text, c.baked, bold, 0xFF000000u),
-                        what);
-    }
+  for (const Case c :
+       {Case{6.0f, false, 8.25f}, Case{12.0f, false, 8.25f}, Case{8.25f, true, 9.75f}, Case{20.0f, true, 9.75f}}) {
+    const std::string what = std::to_string(c.points) + (c.bold ? " pt bold" : " pt");
+    const std::string text = "Wren Halloway";
+    const TextSize size = MeasureText(text, c.points, c.bold), baked = MeasureText(text, c.baked, c.bold);
+    EXPECT_EQ(size.width, baked.width) << what;
+    EXPECT_EQ(size.height, baked.height) << what;
+    ExpectSamePicture(RenderText(text, c.points, c.bold, 0xFF000000u), RenderText(text, c.baked, c.bold, 0xFF000000u),
+                      what);
   }
   EXPECT_NE(MeasureText("Wren", 8.25f, true).width, MeasureText("Wren", 8.25f, false).width);
 }

@@ -25,9 +25,13 @@
 
 namespace {
 
-// 8.25 pt (tooltips and labels), 9.75 pt (the about screen's address) and
-// 12 pt, as pixels at 96 dpi; each in both weights.
-constexpr int kPixelSizes[] = {11, 13, 16};
+// Only what the game draws, as pixels at 96 dpi: the tooltips at 8.25 pt and
+// the about screen's address at 9.75 pt bold.
+struct BakedSize {
+  int pixels;
+  bool bold;
+};
+constexpr BakedSize kSizes[] = {{11, false}, {13, true}};
 
 // The missing-character box: a code point no font maps.
 constexpr char32_t kMissing = 0xFFFF;
@@ -311,9 +315,7 @@ int main(int argc, char** argv) {
   std::string source;
   try {
     std::vector<Face> faces;
-    for (bool bold : {false, true}) {
-      for (int pixels : kPixelSizes) faces.push_back(BakeFace(argv[bold ? 3 : 2], pixels, bold));
-    }
+    for (const BakedSize size : kSizes) faces.push_back(BakeFace(argv[size.bold ? 3 : 2], size.pixels, size.bold));
     source = Write(faces);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fontbake: %s\n", e.what());
