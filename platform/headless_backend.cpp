@@ -35,6 +35,12 @@ void HeadlessBackend::Advance(std::int64_t ms) {
   app().Pump();
 }
 
+void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels) {
+  width_ = widthPixels;
+  height_ = heightPixels;
+  app().MarkDirty();
+}
+
 void HeadlessBackend::Pump() { app().Pump(); }
 
 void HeadlessBackend::QueueMouse(InputEvent::Kind kind, float x, float y, int button, int shift) {
