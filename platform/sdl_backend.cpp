@@ -221,6 +221,7 @@ void SdlBackend::Impl::FollowWindowSize() {
 // window takes the size of the monitor it is on, where no window manager
 // has done so already.
 void SdlBackend::Impl::FitDesktop() {
+  if (!window) return;
   const int display = SDL_GetWindowDisplayIndex(window);
   SDL_Rect bounds{};
   if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;

@@ -56,7 +56,7 @@ class WindowManagerTest : public EndToEndTest {
   void ExpectCoversScreen(const std::string& when);
   // Alt+Tab to the other program, which comes to the front, and back.
   void SwitchAwayAndBack();
-  bool AltTab();
+  bool AltTabTo(unsigned long window);
   void PlayAndSwitch();
 
   std::unique_ptr<e2e::DesktopSession> session_;
@@ -128,15 +128,22 @@ void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
       << "the top and bottom rows do not show the game " << when << " (first wrong row " << mismatch << ")";
 }
 
-bool WindowManagerTest::AltTab() {
-  return display_->Xdo("keydown alt") && display_->Xdo("key Tab") && display_->Xdo("keyup alt");
+// Alt+Tab until `window` is active. The window managers now and then miss
+// a synthetic Alt+Tab that comes right after a click (mutter and openbox,
+// about one in ten); a player would press it again, and so does the test,
+// at most three times, each after waiting long enough for any window
+// manager to have acted on the one before.
+bool WindowManagerTest::AltTabTo(unsigned long window) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!display_->Xdo("keydown alt") || !display_->Xdo("key Tab") || !display_->Xdo("keyup alt")) return false;
+    if (watch_->WaitFor([&] { return watch_->ActiveWindow() == window; }, kPatience / 4)) return true;
+  }
+  return false;
 }
 
 void WindowManagerTest::SwitchAwayAndBack() {
-  ASSERT_TRUE(AltTab());
-  ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ActiveWindow() == other_; }, kPatience))
-      << "Alt+Tab did not switch to the other program: active " << watch_->ActiveWindow() << ", game " << gameWindow_
-      << ", other " << other_;
+  ASSERT_TRUE(AltTabTo(other_)) << "Alt+Tab did not switch to the other program: active " << watch_->ActiveWindow()
+                                << ", game " << gameWindow_ << ", other " << other_;
   ASSERT_TRUE(e2e::WaitUntil(
       [&] {
         const e2e::Placement place = watch_->PlaceOf(other_);
@@ -146,9 +153,7 @@ void WindowManagerTest::SwitchAwayAndBack() {
       },
       kPatience))
       << "the other program did not come to the front";
-  ASSERT_TRUE(AltTab());
-  ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ActiveWindow() == gameWindow_; }, kPatience))
-      << "Alt+Tab did not switch back to the game";
+  ASSERT_TRUE(AltTabTo(gameWindow_)) << "Alt+Tab did not switch back to the game";
 }
 
 void WindowManagerTest::PlayAndSwitch() {
@@ -175,6 +180,16 @@ void WindowManagerTest::PlayAndSwitch() {
   ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after the help screen";
   EXPECT_TRUE(watch_->WaitFor([&] { return watch_->PointerVisible(); }, kPatience))
       << "no pointer on the main screen after the help screen";
+
+  // A new game: the WAIT screen hides the pointer, the next main screen
+  // shows it again.
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_TRUE(watch_->WaitFor([&] { return !watch_->PointerVisible(); }, kPatience)) << "a pointer on the WAIT screen";
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen";
+  ASSERT_NO_FATAL_FAILURE(ExpectCoversScreen("in the new game"));
+  EXPECT_TRUE(watch_->WaitFor([&] { return watch_->PointerVisible(); }, kPatience))
+      << "no pointer on the new game's main screen";
 }
 
 TEST_F(WindowManagerTest, Xfwm4WithXfcePanel) {
