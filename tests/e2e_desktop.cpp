@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,35 @@ struct QuietErrors {
   XErrorHandler previous = XSetErrorHandler(IgnoreError);
   ~QuietErrors() { XSetErrorHandler(previous); }
 };
+
+// The processes whose environment holds `entry`: those that the session's
+// programs and its bus started, which inherited the session's variables.
+std::vector<pid_t> ProcessesWith(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(process.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(in, variable, '\0');) {
+      if (variable == entry) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Waits at most `seconds` for the process to end; false if it still runs.
+bool WaitForEnd(pid_t pid, double seconds) {
+  const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (handle < 0) return true;  // gone already
+  pollfd ended{handle, POLLIN, 0};
+  const bool gone = poll(&ended, 1, MillisecondsUntil(SecondsFromNow(seconds))) > 0;
+  close(handle);
+  return gone;
+}
 
 }  // namespace
 
@@ -94,6 +124,17 @@ DesktopSession::~DesktopSession() {
       program->WaitForExit(10);
     }
     it->reset();
+  }
+  // What the bus started for the programs (xfconfd, say) leaves once the bus
+  // has gone, and writes its settings on the way out: the folder is removed
+  // after it, or it is made to go.
+  if (!folder_.empty()) {
+    for (pid_t pid : ProcessesWith("XDG_CONFIG_HOME=" + folder_ + "/config")) {
+      if (!WaitForEnd(pid, 10)) {
+        kill(pid, SIGTERM);
+        WaitForEnd(pid, 10);
+      }
+    }
   }
   if (!folder_.empty()) {
     std::error_code ignored;
