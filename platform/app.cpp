@@ -371,7 +371,9 @@ void App::Compose(Bitmap& frame, const PixelRect& clip) const {
 const Bitmap& App::Render() {
   const PixelRect display = DisplayRect();
   if (frame_.width != display.w || frame_.height != display.h) {
+    // The display changed size: the whole new frame goes up, nothing of the old.
     frame_ = Bitmap(display.w, display.h);
+    unpresented_.Clear();
     MarkDirty();
   }
   for (const PixelRect& r : damage_.Rects()) {

@@ -37,6 +37,12 @@ void HeadlessBackend::Advance(std::int64_t ms) {
   app().Pump();
 }
 
+void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels) {
+  width_ = widthPixels;
+  height_ = heightPixels;
+  app().MarkDirty();
+}
+
 void HeadlessBackend::Pump() { app().Pump(); }
 
 void HeadlessBackend::PumpLate(std::int64_t ms) {

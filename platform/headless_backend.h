@@ -36,6 +36,8 @@ class HeadlessBackend : public Backend {
   // Moves the virtual clock forward by `ms`, firing every timer on its due
   // time in order, then handles pending input.
   void Advance(std::int64_t ms);
+  // The desktop changes size, as when a monitor's resolution changes.
+  void ResizeDisplay(int widthPixels, int heightPixels);
   // Handles whatever is pending now without moving the clock.
   void Pump();
   // Handles what is queued as if the loop woke `ms` late: the clock has moved

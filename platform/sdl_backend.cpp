@@ -14,6 +14,7 @@
 #include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/sdl_audio.h"
+#include "platform/x11_window.h"
 
 namespace ui {
 
@@ -147,6 +148,8 @@ struct SdlBackend::Impl {
   bool exiting = false;  // the program ends with this backend
 
   void OpenWindow();
+  void FollowWindowSize();
+  void FitDesktop();
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);
@@ -171,20 +174,54 @@ void SdlBackend::Impl::OpenWindow() {
   if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) return;
 
   // A borderless window the desktop's size shows its first frame far sooner
-  // than SDL's full-screen modes.
+  // than SDL's full-screen modes, which wait for the window manager. The
+  // window manager's full-screen state goes on before the window is mapped,
+  // so that it is mapped over the whole monitor, panels included, without
+  // waiting. Resizable, so that no window manager holds it to its first
+  // size when the desktop changes.
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return;
-  window = SDL_CreateWindow(kWindowTitle, 0, 0, mode.w, mode.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  window = SDL_CreateWindow(kWindowTitle, 0, 0, mode.w, mode.h,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return;
+  x11::MarkFullScreen(window);
+  SDL_ShowWindow(window);
   if (!SDL_GetWindowSurface(window)) {
     SDL_DestroyWindow(window);
     window = nullptr;
     return;
   }
-  scale = WholeScaleFor(mode.w, mode.h);
-  width = mode.w / scale;
-  height = mode.h / scale;
+  FollowWindowSize();
   SDL_StopTextInput();
+}
+
+// The layout follows the window: the window manager sizes a full-screen
+// window to its monitor, also when the monitor's resolution changes.
+void SdlBackend::Impl::FollowWindowSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  scale = WholeScaleFor(w, h);
+  width = w / scale;
+  height = h / scale;
+}
+
+// The desktop changed (a monitor came or went, a resolution changed): the
+// window takes the size of the monitor it is on, where no window manager
+// has done so already.
+void SdlBackend::Impl::FitDesktop() {
+  if (!window) return;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect bounds{};
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (x == bounds.x && y == bounds.y && w == bounds.w && h == bounds.h) return;
+  SDL_SetWindowPosition(window, bounds.x, bounds.y);
+  SDL_SetWindowSize(window, bounds.w, bounds.h);
+  x11::RequestFullScreen(window);
+  FollowWindowSize();
 }
 
 void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
@@ -202,12 +239,19 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       // arrive here too and change nothing.
       if (!event.adevice.iscapture) sound.OutputAdded(static_cast<int>(event.adevice.which));
       return;
+    case SDL_DISPLAYEVENT:
+      FitDesktop();
+      app.MarkDirty();
+      return;
     case SDL_WINDOWEVENT:
       // Back from another program: the cursor is again as the game wants it.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_ENTER ||
           event.window.event == SDL_WINDOWEVENT_SHOWN) {
         SDL_ShowCursor(cursorVisible ? SDL_ENABLE : SDL_DISABLE);
       }
+      // A new size: the frame follows it, and the next screen that loads
+      // lays itself out for it.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
           event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         app.MarkDirty();
@@ -344,6 +388,9 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed
 // None of it may hold back the first frame.
 void SdlBackend::Impl::FinishStartUp() {
   firstFrameShown = true;
+  // A window manager that let the state set before mapping pass is asked
+  // again; one that honoured it changes nothing.
+  x11::RequestFullScreen(window);
   SDL_RaiseWindow(window);
   ApplyIcon();
   if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);

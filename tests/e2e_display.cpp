@@ -57,6 +57,8 @@ int NoteRefusal(Display*, XErrorEvent*) {
   return 0;
 }
 
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   for (std::string& s : strings) pointers.push_back(s.data());
@@ -188,6 +190,12 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   if (number.empty()) return;
   name_ = ":" + number;
 
+  Connect();
+}
+
+VirtualDisplay::VirtualDisplay(const std::string& name) : name_(name) { Connect(); }
+
+void VirtualDisplay::Connect() {
   auto connection = std::make_unique<Connection>();
   connection->display = XOpenDisplay(name_.c_str());
   if (!connection->display) return;
@@ -213,7 +221,16 @@ Screenshot VirtualDisplay::Take() {
   const Window root = DefaultRootWindow(display);
   XImage* own = nullptr;
   XImage* image = connection_->shared;
-  if (!image || !XShmGetImage(display, root, image, 0, 0, AllPlanes)) {
+  if (shotWindow_) {
+    // The window may go at any moment: then there is no screenshot.
+    const XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    XWindowAttributes attributes{};
+    image = nullptr;
+    if (XGetWindowAttributes(display, shotWindow_, &attributes) && attributes.map_state == IsViewable) {
+      image = own = XGetImage(display, shotWindow_, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    }
+    XSetErrorHandler(previous);
+  } else if (!image || !XShmGetImage(display, root, image, 0, 0, AllPlanes)) {
     image = own = XGetImage(display, root, 0, 0, connection_->width, connection_->height, AllPlanes, ZPixmap);
   }
   if (!image) return shot;

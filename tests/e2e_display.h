@@ -48,6 +48,9 @@ class Program {
 class VirtualDisplay {
  public:
   VirtualDisplay(int width, int height);
+  // Connects to an X server that runs already (XWayland under a Wayland
+  // compositor); nothing is started or stopped.
+  explicit VirtualDisplay(const std::string& name);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -56,14 +59,20 @@ class VirtualDisplay {
   // As DISPLAY takes it, for example ":12".
   const std::string& Name() const { return name_; }
   Screenshot Take();
+  // Screenshots show only this window from now on (0: the whole screen
+  // again). XWayland's root window shows nothing of the windows on it.
+  void ShootWindow(unsigned long window) { shotWindow_ = window; }
   // Runs `xdotool <args>` on this display; true when it succeeded.
   bool Xdo(const std::string& args) const;
 
  private:
+  void Connect();
+
   struct Connection;
   std::unique_ptr<Program> server_;
   std::string name_;
   std::unique_ptr<Connection> connection_;
+  unsigned long shotWindow_ = 0;
 };
 
 // Asks `seen` again and again until it holds, for at most `seconds`. The

@@ -7,22 +7,29 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::Launch(int width, int height, int scale, const std::vector<std::string>& command) {
-  Start(width, height, scale, command, {}, "");
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(width, height, scale));
+  ASSERT_NO_FATAL_FAILURE(StartGame(command, {}));
 }
 
 void EndToEndTest::LaunchWith(const std::vector<std::string>& environment, const std::string& output, int width,
                               int height) {
-  Start(width, height, 1, {TICTACTOE_GAME_BINARY}, environment, output);
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(width, height));
+  ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment, output));
 }
 
-void EndToEndTest::Start(int width, int height, int scale, const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment, const std::string& output) {
+void EndToEndTest::StartDisplay(int width, int height, int scale) {
   scale_ = scale;
   model_ = std::make_unique<e2e::Model>(width / scale, height / scale);
   display_ = std::make_unique<e2e::VirtualDisplay>(width, height);
   ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
+}
+
+void EndToEndTest::StartGame(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                             const std::string& output, bool parkPointer) {
   // The pointer waits in a corner, over nothing that reacts to it.
-  ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
+  if (parkPointer) {
+    ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
+  }
   std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), environment.begin(), environment.end());
   game_ = std::make_unique<e2e::Program>(command, env, output);

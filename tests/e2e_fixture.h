@@ -62,11 +62,12 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
 
   screens::Form111Elements& Main() { return model_->Main(); }
 
- private:
-  void Start(int width, int height, int scale, const std::vector<std::string>& command,
-             const std::vector<std::string>& environment, const std::string& output);
-
- protected:
+  // The two halves of Launch, for tests that set up a desktop between them:
+  // the X server and the model, then the game with changes to its
+  // environment.
+  void StartDisplay(int width, int height, int scale = 1);
+  void StartGame(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                 const std::string& output = "", bool parkPointer = true);
 
   std::unique_ptr<e2e::VirtualDisplay> display_;
   std::unique_ptr<e2e::Program> game_;

@@ -1,7 +1,8 @@
 // The game as a guest on the desktop: with no sound device it plays on in
 // silence without a word on the terminal, a game killed while it hides the
-// pointer leaves the pointer visible, and a press on ABOUT released beside it
-// pulls nothing in front of help or REALLY?.
+// pointer leaves the pointer visible, a press on ABOUT released beside it
+// pulls nothing in front of help or REALLY?, and a window given a new size
+// is drawn at that size.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_desktop.h"
 #include "e2e_fixture.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
@@ -123,6 +125,30 @@ TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen again";
   ASSERT_TRUE(display_->Xdo("key Return"));  // YES
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+}
+
+// When a monitor's resolution changes, the window manager gives the
+// full-screen window the monitor's new size; here the window is given it
+// from outside, on a display without a window manager. The next game is
+// laid out for the new size, and clicks land where it is drawn.
+TEST_F(EndToEndTest, AWindowGivenANewSizeLaysOutTheNextGameForIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch(1280, 1024));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  e2e::DesktopWatch watch(display_->Name());
+  ASSERT_TRUE(watch.Ok());
+  unsigned long window = 0;
+  ASSERT_TRUE(watch.WaitFor([&] { return (window = watch.ClientNamed("Tic-Tac-Toe")) != 0; }, kPatience));
+  ASSERT_TRUE(display_->Xdo("windowsize " + std::to_string(window) + " 1024 768"));
+  ASSERT_TRUE(watch.WaitFor([&] { return watch.PlaceOf(window) == e2e::Placement{0, 0, 1024, 768}; }, kPatience));
+
+  ASSERT_TRUE(display_->Xdo("key Return"));  // a new game
+  model_ = std::make_unique<e2e::Model>(1024, 768);
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for 1024 x 768";
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  model_->backend.Advance(500);
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The window manager's full-screen state for the game's window, asked for
+// through Xlib when SDL runs on X11 (EWMH _NET_WM_STATE_FULLSCREEN). A
+// borderless window the desktop's size is not enough: a window manager with
+// a panel places it below the panel. Under any other video driver these do
+// nothing.
+
+struct SDL_Window;
+
+namespace ui::x11 {
+
+// Puts the full-screen state on a window that is not mapped yet, so that the
+// window manager maps it full screen; no round trip to the X server. False
+// when the window is not an X11 window.
+bool MarkFullScreen(SDL_Window* window);
+// Asks the window manager to keep the mapped window in the full-screen
+// state; a window manager that already has it there changes nothing.
+void RequestFullScreen(SDL_Window* window);
+
+}  // namespace ui::x11
