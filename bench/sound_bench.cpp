@@ -57,9 +57,10 @@ BENCHMARK(BM_PlayWave)
     })
     ->Unit(benchmark::kMicrosecond);
 
-// The first clip after the device was let go opens it again on the game's
-// thread. SDL's driver is the one SDL_AUDIODRIVER names (dummy when unset):
-// with a PulseAudio server that is a new stream on the server.
+// The first clip after the device was let go has it opened again on a
+// thread of its own: the game's thread only starts that thread. SDL's driver
+// is the one SDL_AUDIODRIVER names (dummy when unset): with a PulseAudio
+// server the open is a new stream on the server, off the game's thread.
 void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   SDL_SetHint(SDL_HINT_AUDIODRIVER, driver && *driver ? driver : "dummy");
@@ -72,7 +73,10 @@ void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
     output.Close();
     state.ResumeTiming();
     output.Play(clip, 0);
-    if (!output.IsOpen()) {
+    state.PauseTiming();
+    const bool opened = output.IsOpen();  // waits for the opener
+    state.ResumeTiming();
+    if (!opened) {
       state.SkipWithError("no audio device opened");
       break;
     }

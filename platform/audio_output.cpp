@@ -8,6 +8,66 @@ namespace ui {
 
 AudioOutput::~AudioOutput() { Close(); }
 
+// A device's open when the sound setup is the one a failed attempt saw is
+// not tried again.
+bool AudioOutput::MayTryToOpen() {
+  const std::string setup = system_.Setup();
+  if (tried_ && setup == triedWith_) return false;
+  openingWith_ = setup;
+  return true;
+}
+
+void AudioOutput::Opened(bool ok) {
+  if (!ok) {
+    tried_ = true;
+    triedWith_ = openingWith_;
+    return;
+  }
+  tried_ = false;
+  open_ = true;
+  knownOutputs_ = system_.OutputCount();
+}
+
+// The opener opens the device and starts the clip that asked for it, or the
+// last one asked for meanwhile. The device's format is written before the
+// device starts to call Fill, and the game's thread reads it only once the
+// opener has been taken up.
+void AudioOutput::OpenInBackground(std::span<const std::uint8_t> wave) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.assign(wave.begin(), wave.end());
+  }
+  openerDone_ = false;
+  opener_ = std::thread([this] {
+    const bool ok = system_.Open(*this, format_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ok) {
+        auto clip = std::make_unique<ClipConverter>();
+        if (clip->Load(waiting_, format_)) clip_ = std::move(clip);
+        placed_ = true;
+      }
+      std::vector<std::uint8_t>().swap(waiting_);
+      openerOk_ = ok;
+    }
+    system_.ThreadEnds();
+    openerDone_ = true;
+  });
+}
+
+// An opener that has finished is joined and its result taken up.
+void AudioOutput::TakeUpOpening() {
+  if (!opener_.joinable() || !openerDone_) return;
+  opener_.join();
+  Opened(openerOk_);
+}
+
+void AudioOutput::FinishOpening() {
+  if (!opener_.joinable()) return;
+  opener_.join();
+  Opened(openerOk_);
+}
+
 void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
@@ -21,7 +81,24 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
     pending_.assign(wave.begin(), wave.end());
     return;
   }
-  if (!EnsureOpen()) return;
+  TakeUpOpening();
+  if (opener_.joinable()) {
+    // Still opening: this clip is the one to start once it is open.
+    letGoAt_ = nowMs + kQuietMsBeforeClosing;
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.assign(wave.begin(), wave.end());
+    return;
+  }
+  if (!open_) {
+    if (!MayTryToOpen()) return;
+    if (opening_ == Opening::InBackground) {
+      letGoAt_ = nowMs + kQuietMsBeforeClosing;
+      OpenInBackground(wave);
+      return;
+    }
+    Opened(system_.Open(*this, format_));
+    if (!open_) return;
+  }
   auto next = std::make_unique<ClipConverter>();
   if (!next->Load(wave, format_)) next.reset();
   letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
@@ -36,6 +113,7 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
 }
 
 void AudioOutput::OutputAdded(int index) {
+  FinishOpening();
   // Devices listed when ours was opened arrive here too and change nothing.
   if (index < knownOutputs_) return;
   knownOutputs_ = index + 1;
@@ -44,6 +122,7 @@ void AudioOutput::OutputAdded(int index) {
 }
 
 void AudioOutput::OutputRemoved(bool ours) {
+  FinishOpening();
   // The open device gone (headphones unplugged, the sound server gone): the
   // next clip opens the new default.
   if (ours) CloseDevice();
@@ -52,6 +131,8 @@ void AudioOutput::OutputRemoved(bool ours) {
 }
 
 std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
+  TakeUpOpening();
+  if (opener_.joinable()) return letGoAt_;  // asked again once the opener is surely done
   if (!open_) return -1;
   if (nowMs >= letGoAt_) {
     if (!Playing()) {
@@ -69,6 +150,7 @@ bool AudioOutput::Playing() {
 }
 
 void AudioOutput::Close() {
+  FinishOpening();
   CloseDevice();
   pending_.clear();
 }
@@ -94,21 +176,6 @@ void AudioOutput::Fill(std::uint8_t* out, int bytes) {
     lastFillUs_ = now;
   }
   if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
-}
-
-bool AudioOutput::EnsureOpen() {
-  if (open_) return true;
-  const std::string setup = system_.Setup();
-  if (tried_ && setup == triedWith_) return false;
-  if (!system_.Open(*this, format_)) {
-    tried_ = true;
-    triedWith_ = setup;
-    return false;
-  }
-  tried_ = false;
-  open_ = true;
-  knownOutputs_ = system_.OutputCount();
-  return true;
 }
 
 void AudioOutput::CloseDevice() {

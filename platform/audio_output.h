@@ -3,18 +3,22 @@
 // after the first frame is on screen and closed after 5 s of silence; it
 // follows devices that go and come and a sound server that goes and comes;
 // with no device the game runs silent and tries again only when the sound
-// setup has changed. Starting a clip only parses it; the device's own thread
+// setup has changed. A closed device is opened on a thread of its own, so
+// the game's thread never waits for the sound system: the clip that asked
+// for it starts once it is open. Starting a clip only parses it; the device's own thread
 // converts it a buffer at a time, and places its start as far into the
 // buffer as the clip was asked for after the buffer before, so that clips
 // keep the spacing at which they were started. AudioOutput talks to the
 // machine through AudioSystem, so that tests can run every transition on a
 // virtual clock.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/wave.h"
@@ -45,13 +49,22 @@ class AudioSystem {
   virtual std::string Setup() = 0;
   // Microseconds on a clock that only moves forward; read on both threads.
   virtual std::int64_t NowUs() = 0;
+  // Called last on a thread that opened a device in the background, before
+  // it ends: what the machinery keeps for that thread can go.
+  virtual void ThreadEnds() {}
 };
 
 class AudioOutput : public AudioFeed {
  public:
   static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
-  explicit AudioOutput(AudioSystem& system) : system_(system) {}
+  // Where a closed device is opened when a clip wants it: on a thread of its
+  // own (the game), or within the call that wants it (tests that step the
+  // device's life one call at a time).
+  enum class Opening { InBackground, InPlace };
+
+  explicit AudioOutput(AudioSystem& system, Opening opening = Opening::InBackground)
+      : system_(system), opening_(opening) {}
   ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -71,17 +84,31 @@ class AudioOutput : public AudioFeed {
   std::int64_t Tick(std::int64_t nowMs);
   void Close();
 
-  bool IsOpen() const { return open_; }
+  // Waits for a device being opened in the background, if any, and takes it
+  // up: call before looking at the device from outside.
+  void FinishOpening();
+  bool IsOpen() {
+    FinishOpening();
+    return open_;
+  }
   // A clip is still on its way to the device.
   bool Playing();
   // The device's thread: the playing clip, then silence.
   void Fill(std::uint8_t* out, int bytes) override;
 
  private:
-  bool EnsureOpen();
+  bool MayTryToOpen();
+  void OpenInBackground(std::span<const std::uint8_t> wave);
+  void TakeUpOpening();
+  void Opened(bool ok);
   void CloseDevice();
 
   AudioSystem& system_;
+  const Opening opening_;
+  std::thread opener_;               // opening the device in the background
+  std::atomic<bool> openerDone_{false};
+  bool openerOk_ = false;            // written by the opener before openerDone_
+  std::string openingWith_;          // the sound setup when the open began
   bool firstFrameShown_ = false;
   std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool open_ = false;
@@ -91,6 +118,7 @@ class AudioOutput : public AudioFeed {
   bool tried_ = false;         // an open failed with the setup below
   std::string triedWith_;
   std::mutex mutex_;                     // guards what follows against the device's thread
+  std::vector<std::uint8_t> waiting_;    // a clip asked for while the device opens
   std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
   std::int64_t askedAtUs_ = 0;           // when clip_ was started
   bool placed_ = true;                   // clip_ has its place in the device's stream

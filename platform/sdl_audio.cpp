@@ -130,6 +130,10 @@ std::string SdlAudio::Setup() {
   return setup;
 }
 
+// SDL keeps an error message for each thread that met one; a thread that
+// SDL did not start has to let it go itself.
+void SdlAudio::ThreadEnds() { SDL_TLSCleanup(); }
+
 std::int64_t SdlAudio::NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();

@@ -23,6 +23,7 @@ class SdlAudio : public AudioSystem {
   int OutputCount() override;
   std::string Setup() override;
   std::int64_t NowUs() override;
+  void ThreadEnds() override;
 
   // SDL's id of the open device, or 0.
   std::uint32_t Device() const { return device_; }

@@ -232,7 +232,9 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       return;
     case SDL_AUDIODEVICEREMOVED:
       // Headphones unplugged: the next clip goes to the new default device.
-      if (!event.adevice.iscapture) sound.OutputRemoved(event.adevice.which == audio.Device());
+      if (event.adevice.iscapture) return;
+      sound.FinishOpening();  // so that the open device is known
+      sound.OutputRemoved(event.adevice.which == audio.Device());
       return;
     case SDL_AUDIODEVICEADDED:
       // A device plugged in may be the new default; devices listed at start
@@ -291,11 +293,13 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow()
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
 
+bool SdlBackend::SoundDeviceOpen() { return impl_->sound.IsOpen(); }
+
 SdlBackend::~SdlBackend() {
   // Closing an open device waits for SDL's audio thread to play out two
   // buffers and for the sound server; at the end of the program it is only
   // silenced, and goes with the process.
-  const bool leaveAudio = impl_->exiting && impl_->sound.IsOpen();
+  const bool leaveAudio = SoundDeviceOpen() && impl_->exiting;
   if (leaveAudio) {
     impl_->audio.Abandon();
   } else {

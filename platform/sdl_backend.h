@@ -27,6 +27,9 @@ class SdlBackend : public Backend {
   // silenced, not closed (closing waits tens of milliseconds for SDL's audio
   // thread), and goes with the process.
   void PrepareToExit();
+  // Whether a sound device is open, once an open under way has finished
+  // (devices are opened on a thread of their own, after the first frame).
+  bool SoundDeviceOpen();
 
   int DisplayWidthPixels() const override;
   int DisplayHeightPixels() const override;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 class FakeAudio : public ui::AudioSystem {
  public:
   bool Open(ui::AudioFeed& feed, ui::AudioFormat& format) override {
+    if (gate.valid()) gate.wait();
     log.push_back(willOpen ? "open" : "open failed");
     if (!willOpen) return false;
     feed_ = &feed;
@@ -54,6 +56,7 @@ class FakeAudio : public ui::AudioSystem {
   }
   static constexpr ui::AudioFormat kFormat{44100, AUDIO_S16LSB, 2};
   bool willOpen = true;
+  std::shared_future<void> gate;  // when set, opening waits until it is ready
   std::int64_t nowUs = 0;
   std::string setup = "card 1";
   int outputs = 1;
@@ -112,20 +115,47 @@ class AudioOutputTest : public ::testing::Test {
   AudioOutputTest() { output.FirstFrameShown(0); }
   ::testing::AssertionResult PlaysWhole(int id) { return ::PlaysWhole(output, audio, id); }
   FakeAudio audio;
-  ui::AudioOutput output{audio};
+  ui::AudioOutput output{audio, ui::AudioOutput::Opening::InPlace};
 };
 
 // --- the device's life ---------------------------------------------------------
 
 TEST(AudioOutputStartUp, AClipBeforeTheFirstFrameIsHeldAndPlaysOnceTheFrameIsUp) {
   FakeAudio audio;
-  ui::AudioOutput output(audio);
+  ui::AudioOutput output(audio, ui::AudioOutput::Opening::InPlace);
   output.Play(Clip(61), 0);
   output.Play(Clip(73), 10);  // the last one asked for is the one that plays
   EXPECT_EQ(audio.log, Log{}) << "nothing may hold back the first frame";
   output.FirstFrameShown(40);
   EXPECT_EQ(audio.log, Log{"open"});
   EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
+}
+
+// In the game the device is opened on a thread of its own: starting a clip
+// never waits for the sound system. The clip that asked for the device, or
+// the last one asked for while it opened, starts once it is open; a failed
+// open is not tried again until the sound setup changes.
+TEST(AudioOutputInBackground, StartingAClipNeverWaitsForTheDeviceToOpen) {
+  FakeAudio audio;
+  std::promise<void> letOpen;
+  audio.gate = letOpen.get_future().share();
+  ui::AudioOutput output(audio);
+  output.FirstFrameShown(0);
+  output.Play(Clip(61), 0);  // returns although the device cannot open yet
+  output.Play(Clip(64), 10);
+  EXPECT_EQ(output.Tick(20), 5010) << "asked again later, not polled";
+  letOpen.set_value();
+  EXPECT_TRUE(output.IsOpen());
+  EXPECT_EQ(audio.log, Log{"open"});
+  EXPECT_TRUE(PlaysWhole(output, audio, 64));
+
+  output.Close();
+  audio.willOpen = false;
+  output.Play(Clip(61), 100);
+  EXPECT_FALSE(output.IsOpen());
+  output.Play(Clip(61), 200);
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_EQ(audio.log, (Log{"open", "close", "open failed"})) << "tried once for the same setup";
 }
 
 TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {

@@ -382,6 +382,7 @@ TEST_F(SdlSmoke, ClipsPlayOnTheAudioDeviceWithNothingQueuedAhead) {
   ASSERT_NO_FATAL_FAILURE(Open());
   const auto longClip = SilentWave(11025 * 3);
   backend_->PlayWave(longClip);  // the first clip opens the device
+  ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u) << "the backend opened no audio device";
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
@@ -417,6 +418,7 @@ TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   const ui::Bitmap frame(backend_->DisplayWidthPixels(), backend_->DisplayHeightPixels(), 0xFF000000u);
   const ui::PixelRect whole{0, 0, frame.width, frame.height};
   backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
+  ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u);
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
@@ -426,6 +428,7 @@ TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
   backend_->PlayWave(SilentWave(1000));
+  ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID first = OpenAudioDevice();
   ASSERT_NE(first, 0u);
 
@@ -438,6 +441,7 @@ TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   backend_->PollInput(*app_);
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
+  ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID second = OpenAudioDevice();
   ASSERT_NE(second, 0u);
 
@@ -454,5 +458,6 @@ TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   backend_->PollInput(*app_);
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
+  EXPECT_TRUE(backend_->SoundDeviceOpen());
   EXPECT_NE(OpenAudioDevice(), 0u);
 }
