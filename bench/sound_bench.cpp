@@ -84,7 +84,10 @@ void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
   output.Close();
   audio.Shutdown();
 }
-BENCHMARK(BM_PlayWaveReopeningTheDevice)->Unit(benchmark::kMicrosecond);
+// A few hundred rounds: SDL 2.26's dummy driver can hang in SDL_CloseAudioDevice
+// when a device is closed within microseconds of its opening, many thousands
+// of times in a row (seen with the open on either thread).
+BENCHMARK(BM_PlayWaveReopeningTheDevice)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The whole clip turned into the device's format in one pass (SDL's WAVE
 // loader and SDL_AudioCVT), and the bytes that then waited in SDL's queue.
