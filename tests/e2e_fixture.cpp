@@ -1,5 +1,8 @@
 #include "e2e_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/geometry.h"
 
 void EndToEndTest::SetUp() {
@@ -78,4 +81,12 @@ void EndToEndTest::ClickAt(int x, int y) {
 void EndToEndTest::Key(const std::string& name, int code) {
   ASSERT_TRUE(display_->Xdo("key " + name));
   model_->backend.KeyPress(code);
+}
+
+::testing::AssertionResult EndToEndTest::WroteNothing(const std::string& output) {
+  std::ifstream in(output);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (text.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the game wrote to the terminal:\n" << text.str();
 }

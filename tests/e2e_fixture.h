@@ -62,6 +62,10 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
 
   screens::Form111Elements& Main() { return model_->Main(); }
 
+  // What the game wrote to `output` (its stdout and stderr, see LaunchWith):
+  // success when nothing.
+  static ::testing::AssertionResult WroteNothing(const std::string& output);
+
   // The two halves of Launch, for tests that set up a desktop between them:
   // the X server and the model, then the game with changes to its
   // environment.

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,34 +15,9 @@
 #include "platform/geometry.h"
 #include "platform/keys.h"
 
-// Last: Xlib's macros (None, Bool) would break the test framework's headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
 namespace {
 
 namespace keys = ui::keys;
-
-// Whether the X server shows a pointer with at least one visible pixel.
-class PointerWatch {
- public:
-  explicit PointerWatch(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
-  ~PointerWatch() {
-    if (x_) XCloseDisplay(x_);
-  }
-  bool Ok() const { return x_ != nullptr; }
-  bool Visible() const {
-    XFixesCursorImage* image = XFixesGetCursorImage(x_);
-    if (!image) return false;
-    bool visible = false;
-    for (int i = 0; i < image->width * image->height && !visible; ++i) visible = (image->pixels[i] >> 24) != 0;
-    XFree(image);
-    return visible;
-  }
-
- private:
-  Display* x_;
-};
 
 TEST_F(EndToEndTest, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysNothing) {
   const std::string output = ::testing::TempDir() + "tictactoe-without-sound.txt";
@@ -58,21 +31,19 @@ TEST_F(EndToEndTest, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysNothing) {
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
 
-  std::ifstream in(output);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "") << "the game wrote to the terminal";
+  EXPECT_TRUE(WroteNothing(output));
 }
 
 TEST_F(EndToEndTest, AKilledGameLeavesThePointerVisible) {
   ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
-  PointerWatch pointer(display_->Name());
+  e2e::DesktopWatch pointer(display_->Name());
   ASSERT_TRUE(pointer.Ok());
   // The WAIT screen hides the pointer.
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !pointer.Visible(); }, kPatience)) << "the WAIT screen hides the pointer";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !pointer.PointerVisible(); }, kPatience))
+      << "the WAIT screen hides the pointer";
   kill(game_->Pid(), SIGKILL);
   game_->WaitForExit(kPatience);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.PointerVisible(); }, kPatience));
 }
 
 // ABOUT pressed and released beside it arms the hidden about screen's return
@@ -81,7 +52,7 @@ TEST_F(EndToEndTest, AKilledGameLeavesThePointerVisible) {
 TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
-  PointerWatch pointer(display_->Name());
+  e2e::DesktopWatch pointer(display_->Name());
   ASSERT_TRUE(pointer.Ok());
   // Holds while every screenshot for `seconds` shows the model's front screen.
   auto staysInFront = [&](const std::vector<e2e::Look>& animated, double seconds) {
@@ -105,7 +76,7 @@ TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   EXPECT_TRUE(staysInFront({}, 4)) << "help was pulled away";
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after help";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience)) << "no pointer after help";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.PointerVisible(); }, kPatience)) << "no pointer after help";
 
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   // YES and NO in any of their flashing pictures; a new load each visit.
@@ -119,7 +90,7 @@ TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   ASSERT_NO_FATAL_FAILURE(Key("Right", keys::kRight));
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));  // NO
   ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after NO";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.Visible(); }, kPatience)) << "no pointer after REALLY?";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.PointerVisible(); }, kPatience)) << "no pointer after REALLY?";
 
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen again";

@@ -425,10 +425,7 @@ TEST_F(SoundServerTest, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfAS
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
-  std::ifstream in(output);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "") << "the game wrote to the terminal";
+  EXPECT_TRUE(WroteNothing(output));
 }
 
 // The server killed while the game runs, a clip played while it is gone,
@@ -484,10 +481,7 @@ TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
       << "the exit screen, soon after Esc";
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
-  std::ifstream in(output);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "") << "the game wrote to the terminal";
+  EXPECT_TRUE(WroteNothing(output));
 }
 
 }  // namespace
