@@ -29,7 +29,7 @@ void BM_ComposeMainScreenFrame(benchmark::State& state) {
   Game game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     game.app.MarkDirty();
-    benchmark::DoNotOptimize(game.app.Render().pixels.data());
+    benchmark::DoNotOptimize(game.backend.Snapshot().pixels.data());
   }
 }
 BENCHMARK(BM_ComposeMainScreenFrame)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);

@@ -12,17 +12,17 @@ std::vector<Tick> ParseTrace(const std::string& text) {
   std::vector<Tick> ticks;
   std::istringstream in(text);
   Tick t;
-  while (in >> t.ns >> t.intervalMs >> t.timer >> t.dueMs) ticks.push_back(t);
+  while (in >> t.ns >> t.intervalMs >> t.timer >> t.dueUs) ticks.push_back(t);
   return ticks;
 }
 
 TickStats AnalyseTicks(const std::vector<Tick>& ticks, int intervalMs, std::int64_t fromNs, std::int64_t toNs,
                        bool continuous, int expected) {
-  // The App's clock counts whole milliseconds from its own origin. Where that
+  // The App's clock counts microseconds from its own origin. Where that
   // origin lies on CLOCK_MONOTONIC is taken from the least late tick of the
   // run: no tick runs before it is due.
   std::int64_t origin = std::numeric_limits<std::int64_t>::max();
-  for (const Tick& t : ticks) origin = std::min(origin, t.ns - t.dueMs * 1'000'000);
+  for (const Tick& t : ticks) origin = std::min(origin, t.ns - t.dueUs * 1'000);
 
   const double interval = intervalMs * 1e6;
   std::map<std::string, std::vector<const Tick*>> byTimer;
@@ -47,7 +47,7 @@ TickStats AnalyseTicks(const std::vector<Tick>& ticks, int intervalMs, std::int6
       // One schedule for the whole window, anchored on the first tick's due
       // time: ticks that slip off it show as growing lateness, not as a
       // fresh start.
-      const double start = static_cast<double>(list.front()->dueMs) * 1e6 + static_cast<double>(origin);
+      const double start = static_cast<double>(list.front()->dueUs) * 1e3 + static_cast<double>(origin);
       std::int64_t previous = list.front()->ns;
       for (const Tick* t : list) {
         const double n = std::round((static_cast<double>(t->ns) - start) / interval);
@@ -56,7 +56,7 @@ TickStats AnalyseTicks(const std::vector<Tick>& ticks, int intervalMs, std::int6
         previous = t->ns;
       }
     } else {
-      for (const Tick* t : list) record(static_cast<double>(t->ns - t->dueMs * 1'000'000 - origin), t->ns);
+      for (const Tick* t : list) record(static_cast<double>(t->ns - t->dueUs * 1'000 - origin), t->ns);
     }
   }
   if (!continuous) stats.lost = std::max(0, expected - stats.ticks);

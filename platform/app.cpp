@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/element.h"
 #include "platform/geometry.h"
@@ -11,8 +12,8 @@ namespace ui {
 
 namespace {
 
-constexpr std::int64_t kTooltipDelayMs = 500;
-constexpr std::int64_t kTooltipShowMs = 5000;
+constexpr std::int64_t kTooltipDelayUs = 500'000;
+constexpr std::int64_t kTooltipShowUs = 5'000'000;
 
 // The top visible element under (x, y), in twips relative to the container's
 // client area; descends into picture boxes. Disabled buttons let the mouse
@@ -57,6 +58,7 @@ float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidth
 float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayHeightPixels()) * kTwipsPerPixel; }
 PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayWidthPixels(), backend_.DisplayHeightPixels()}; }
 std::int64_t App::Now() const { return backend_.NowMs(); }
+std::int64_t App::NowUs() const { return backend_.NowUs(); }
 
 int App::ShowCursor(bool show) {
   const bool wasVisible = cursorCounter_ >= 0;
@@ -103,29 +105,32 @@ void App::Pump() {
   if (depth_ == 0) graveyard_.clear();
 }
 
-std::int64_t App::NextDeadline() const {
+std::int64_t App::NextDeadlineUs() const {
   std::int64_t next = -1;
   auto consider = [&](std::int64_t t) {
     if (t >= 0 && (next < 0 || t < next)) next = t;
   };
-  for (const Timer* t : timers_) consider(t->deadline);
+  for (const Timer* t : timers_) consider(t->deadlineUs);
   consider(tooltipDue_);
   consider(tooltipHideDue_);
   return next;
 }
 
 bool App::FireDueTimer() {
-  const std::int64_t now = Now();
+  const std::int64_t now = NowUs();
   Timer* due = nullptr;
   for (Timer* t : timers_) {
-    if (t->deadline > now) continue;
-    if (!due || t->deadline < due->deadline || (t->deadline == due->deadline && t->order < due->order)) due = t;
+    if (t->deadlineUs > now) continue;
+    if (!due || t->deadlineUs < due->deadlineUs || (t->deadlineUs == due->deadlineUs && t->order < due->order)) {
+      due = t;
+    }
   }
   if (!due) return false;
-  trace::TimerTick(*due, due->deadline);
+  trace::TimerTick(*due, due->deadlineUs);
   // The next tick is counted from this one; a late tick is not repeated.
-  due->deadline += due->Interval;
-  if (due->deadline <= now) due->deadline = now + due->Interval;
+  const std::int64_t interval = std::int64_t{due->Interval} * 1000;
+  due->deadlineUs += interval;
+  if (due->deadlineUs <= now) due->deadlineUs = now + interval;
   due->order = ++timerOrder_;
   if (due->Tick) due->Tick();
   return true;
@@ -145,7 +150,7 @@ void App::TimerChanged(Timer& timer, bool restart) {
     return;
   }
   timer.scheduled = true;
-  timer.deadline = Now() + timer.Interval;
+  timer.deadlineUs = NowUs() + std::int64_t{timer.Interval} * 1000;
   timer.order = ++timerOrder_;
 }
 
@@ -225,7 +230,111 @@ void App::ElementHidden(const Element& element) {
   if (&element == hover_ && element.OwnerScreen() == FrontScreen()) HideTooltip();
 }
 
-void App::Damage(const PixelRect& rect) { damage_.Add(Intersect(rect, DisplayRect())); }
+void App::Damage(const PixelRect& rect) {
+  const Fit fit = FitOf(FrontScreen());
+  damage_.Add(Intersect(fit.scaled ? fit.ToDisplay(rect) : rect, DisplayRect()));
+}
+
+void App::DamageDisplay(const PixelRect& rect) { damage_.Add(Intersect(rect, DisplayRect())); }
+
+// --- a screen laid out for a bigger display ----------------------------------
+
+// Shown whole, shrunk to fit, until the next screen loads for the new size.
+App::Fit App::FitOf(const Screen* screen) const {
+  Fit fit;
+  if (!screen || !screen->IsLoaded()) return fit;
+  const PixelRect display = DisplayRect(), layout = screen->LayoutRect();
+  if (layout.Empty() || display.Empty() || (layout.w <= display.w && layout.h <= display.h)) return fit;
+  // The same scale both ways, the largest that shows the whole layout.
+  fit.scaled = true;
+  fit.layout = layout;
+  if (static_cast<long long>(display.w) * layout.h <= static_cast<long long>(display.h) * layout.w) {
+    fit.shown.w = display.w;
+    fit.shown.h = std::max(1, static_cast<int>(static_cast<long long>(layout.h) * display.w / layout.w));
+  } else {
+    fit.shown.h = display.h;
+    fit.shown.w = std::max(1, static_cast<int>(static_cast<long long>(layout.w) * display.h / layout.h));
+  }
+  fit.shown.x = (display.w - fit.shown.w) / 2;
+  fit.shown.y = (display.h - fit.shown.h) / 2;
+  return fit;
+}
+
+namespace {
+
+// The layout pixels that display pixels [d0, d1) along one axis are drawn
+// from, when `layout` pixels are shown on `shown`.
+std::pair<int, int> SourceSpan(int d0, int d1, int shown, int layout) {
+  const int s0 = static_cast<int>(static_cast<long long>(d0) * layout / shown);
+  const int s1 = static_cast<int>(static_cast<long long>(d1) * layout / shown);
+  return {s0, std::max(s0 + 1, s1)};
+}
+
+}  // namespace
+
+float App::Fit::ToLayoutX(float twips) const {
+  return (twips - static_cast<float>(shown.x) * kTwipsPerPixel) * static_cast<float>(layout.w) /
+         static_cast<float>(shown.w);
+}
+
+float App::Fit::ToLayoutY(float twips) const {
+  return (twips - static_cast<float>(shown.y) * kTwipsPerPixel) * static_cast<float>(layout.h) /
+         static_cast<float>(shown.h);
+}
+
+// The display pixels drawn from layout pixels in `r`.
+PixelRect App::Fit::ToDisplay(const PixelRect& r) const {
+  if (r.Empty()) return {};
+  auto lo = [](int v, int num, int den) { return static_cast<int>(static_cast<long long>(v) * num / den); };
+  auto hi = [](int v, int num, int den) {
+    return static_cast<int>((static_cast<long long>(v) * num + den - 1) / den);
+  };
+  // A display pixel d reads layout pixels from d * layout / shown, so the
+  // first one reaching r.x is below r.x * shown / layout by at most one.
+  const int x0 = std::max(0, lo(r.x, shown.w, layout.w) - 1), y0 = std::max(0, lo(r.y, shown.h, layout.h) - 1);
+  const int x1 = std::min(shown.w, hi(r.x + r.w, shown.w, layout.w) + 1);
+  const int y1 = std::min(shown.h, hi(r.y + r.h, shown.h, layout.h) + 1);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {shown.x + x0, shown.y + y0, x1 - x0, y1 - y0};
+}
+
+// The front screen composed at the size it was laid out for, then shrunk to
+// `fit.shown`, each display pixel the average of the layout pixels it
+// covers. Only the layout pixels under `clip` are composed.
+void App::ComposeScaled(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
+  frame.FillRect(clip, 0xFF000000u);
+  const PixelRect inside = Intersect(clip, fit.shown);
+  if (inside.Empty()) return;
+  const int dx0 = inside.x - fit.shown.x, dy0 = inside.y - fit.shown.y;
+  const auto [sx0, sx1] = SourceSpan(dx0, dx0 + inside.w, fit.shown.w, fit.layout.w);
+  const auto [sy0, sy1] = SourceSpan(dy0, dy0 + inside.h, fit.shown.h, fit.layout.h);
+  if (scaledSource_.width != fit.layout.w || scaledSource_.height != fit.layout.h) {
+    scaledSource_ = Bitmap(fit.layout.w, fit.layout.h);
+  }
+  const PixelRect source = Intersect({sx0, sy0, sx1 - sx0, sy1 - sy0}, fit.layout);
+  const Canvas layer(scaledSource_);
+  layer.FillRect(source, 0xFF000000u);
+  const Screen& screen = *FrontScreen();
+  DrawChildren(*screen.Elements(), layer, 0, 0, source);
+  layer.Blend(screen.PaintLayer(), screen.PaintBounds().x, screen.PaintBounds().y, source);
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    const auto [ya, yb] = SourceSpan(y - fit.shown.y, y - fit.shown.y + 1, fit.shown.h, fit.layout.h);
+    for (int x = inside.x; x < inside.x + inside.w; ++x) {
+      const auto [xa, xb] = SourceSpan(x - fit.shown.x, x - fit.shown.x + 1, fit.shown.w, fit.layout.w);
+      std::uint32_t r = 0, g = 0, b = 0;
+      for (int sy = ya; sy < yb; ++sy) {
+        for (int sx = xa; sx < xb; ++sx) {
+          const std::uint32_t p = scaledSource_.At(sx, sy);
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      }
+      const auto n = static_cast<std::uint32_t>((yb - ya) * (xb - xa));
+      frame.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+    }
+  }
+}
 
 // --- input -----------------------------------------------------------------
 
@@ -243,11 +352,17 @@ void App::Dispatch(const InputEvent& event) {
   }
 }
 
-void App::DispatchMouse(const InputEvent& ev) {
-  pointerX_ = ev.x;
-  pointerY_ = ev.y;
+void App::DispatchMouse(const InputEvent& raw) {
+  pointerX_ = raw.x;
+  pointerY_ = raw.y;
   Screen* screen = FrontScreen();
   if (!screen || !screen->IsLoaded()) return;
+  // On a shrunk screen the pointer points into the layout it was drawn from.
+  InputEvent ev = raw;
+  if (const Fit fit = FitOf(screen); fit.scaled) {
+    ev.x = fit.ToLayoutX(raw.x);
+    ev.y = fit.ToLayoutY(raw.y);
+  }
   Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
   auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler, void (Screen::*formHandler)(int, int, float, float)) {
     if (target) {
@@ -310,7 +425,7 @@ void App::UpdateHover(Element* hit, Screen& screen) {
   hover_ = hit;
   hoverScreen_ = hit ? &screen : nullptr;
   hoverSerial_ = screen.LoadSerial();
-  tooltipDue_ = (hit && !hit->ToolTipText.get().empty()) ? Now() + kTooltipDelayMs : -1;
+  tooltipDue_ = (hit && !hit->ToolTipText.get().empty()) ? NowUs() + kTooltipDelayUs : -1;
 }
 
 void App::HideTooltip() {
@@ -318,12 +433,12 @@ void App::HideTooltip() {
   if (!tooltipText_.empty()) {
     tooltipText_.clear();
     tooltip_ = Bitmap();
-    Damage(tooltipRect_);
+    DamageDisplay(tooltipRect_);
   }
 }
 
 bool App::UpdateTooltip() {
-  const std::int64_t now = Now();
+  const std::int64_t now = NowUs();
   if (tooltipHideDue_ >= 0 && now >= tooltipHideDue_) {
     HideTooltip();
     return true;
@@ -336,7 +451,7 @@ bool App::UpdateTooltip() {
   }
   HideTooltip();
   tooltipText_ = hover_->ToolTipText;
-  tooltipHideDue_ = now + kTooltipShowMs;
+  tooltipHideDue_ = now + kTooltipShowUs;
   // A pale box with a black edge, below the pointer, or above it near the
   // bottom of the display.
   constexpr float kPoints = 8.25f;
@@ -350,7 +465,7 @@ bool App::UpdateTooltip() {
   tooltip_.FillRect(1, 1, w - 2, h - 2, 0xFFFFFFE1u);
   tooltip_.Blend(text, 3, 2);
   tooltipRect_ = {x, y, w, h};
-  Damage(tooltipRect_);
+  DamageDisplay(tooltipRect_);
   return true;
 }
 
@@ -359,29 +474,33 @@ bool App::UpdateTooltip() {
 // Everything the display shows inside `clip`, drawn from the bottom up, every
 // layer clipped to it, so composing a rectangle afresh gives exactly the
 // pixels a whole new frame would have there.
-void App::Compose(Bitmap& frame, const PixelRect& clip) const {
-  frame.FillRect(clip, 0xFF000000u);
-  if (Screen* screen = FrontScreen(); screen && screen->IsLoaded()) {
+void App::Compose(const Canvas& frame, const PixelRect& clip) const {
+  Screen* screen = FrontScreen();
+  if (const Fit fit = FitOf(screen); fit.scaled) {
+    ComposeScaled(frame, clip, fit);
+  } else if (frame.FillRect(clip, 0xFF000000u); screen && screen->IsLoaded()) {
     DrawChildren(*screen->Elements(), frame, 0, 0, clip);
     frame.Blend(screen->PaintLayer(), screen->PaintBounds().x, screen->PaintBounds().y, clip);
   }
   if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
 }
 
-const Bitmap& App::Render() {
+// The frame is composed where the backend keeps it (the window's own pixels
+// where it can), so only what changed is ever drawn.
+void App::Render() {
+  const Backend::Frame target = backend_.FrameCanvas();
   const PixelRect display = DisplayRect();
-  if (frame_.width != display.w || frame_.height != display.h) {
-    // The display changed size: the whole new frame goes up, nothing of the old.
-    frame_ = Bitmap(display.w, display.h);
+  if (target.canvas.Empty() || target.canvas.width != display.w || target.canvas.height != display.h) return;
+  if (target.fresh) {
+    // Nothing of the old frame is left: the whole new one goes up.
     unpresented_.Clear();
     MarkDirty();
   }
   for (const PixelRect& r : damage_.Rects()) {
-    Compose(frame_, r);
+    Compose(target.canvas, r);
     unpresented_.Add(r);
   }
   damage_.Clear();
-  return frame_;
 }
 
 Bitmap App::RenderAfresh() const {
@@ -393,8 +512,9 @@ Bitmap App::RenderAfresh() const {
 
 void App::PresentIfDirty() {
   if (!NeedsRedraw()) return;
-  const Bitmap& frame = Render();
-  backend_.Present(frame, unpresented_.Rects());
+  Render();
+  if (unpresented_.Empty()) return;
+  backend_.Present(unpresented_.Rects());
   unpresented_.Clear();
 }
 
@@ -404,7 +524,7 @@ void App::Run() {
     Pump();
     if (ended_) break;
     PresentIfDirty();
-    backend_.WaitInput(*this, NextDeadline());
+    backend_.WaitInput(*this, NextDeadlineUs());
   }
 }
 

@@ -78,7 +78,9 @@ class App {
   Screen* ActiveScreen() const { return active_; }
   Screen* FrontScreen() const { return zorder_.empty() ? nullptr : zorder_.front(); }
   const std::vector<Screen*>& ShownScreens() const { return zorder_; }  // front first
+  // Milliseconds, and microseconds, on the backend's clock.
   std::int64_t Now() const;
+  std::int64_t NowUs() const;
   // The visible tooltip's text, empty when none is shown.
   const std::string& TooltipText() const { return tooltipText_; }
 
@@ -87,20 +89,22 @@ class App {
   void Post(const InputEvent& event);
   // Handles all queued input and all due timers.
   void Pump();
-  // The earliest time something is due (timer or tooltip), or -1.
-  std::int64_t NextDeadline() const;
+  // The earliest time something is due (timer or tooltip), in microseconds,
+  // or -1.
+  std::int64_t NextDeadlineUs() const;
   // Runs until End: waits for input or the next deadline, pumps, redraws.
   void Run();
-  // Brings the frame up to date by composing the front screen (and the
-  // tooltip) afresh inside every changed rectangle, and returns it.
-  const Bitmap& Render();
+  // Brings the frame on the backend's canvas up to date by composing the
+  // front screen (and the tooltip) afresh inside every changed rectangle.
+  void Render();
   // Composes the whole display afresh into a new frame, leaving the App's
   // frame and its changed rectangles alone: what Render must match.
   Bitmap RenderAfresh() const;
   bool NeedsRedraw() const { return !damage_.Empty() || !unpresented_.Empty(); }
   // Has the whole display redrawn (the window was uncovered).
-  void MarkDirty() { Damage(DisplayRect()); }
-  // Has a rectangle of the display, in pixels, redrawn.
+  void MarkDirty() { DamageDisplay(DisplayRect()); }
+  // Has a rectangle of the front screen, in the pixels it was laid out for,
+  // redrawn.
   void Damage(const PixelRect& rect);
   // Brings the frame up to date and hands the backend the rectangles that
   // changed since the last present; does nothing when none did.
@@ -123,7 +127,20 @@ class App {
   void UpdateHover(Element* hit, Screen& screen);
   void HideTooltip();
   bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
-  void Compose(Bitmap& frame, const PixelRect& clip) const;
+  void Compose(const Canvas& frame, const PixelRect& clip) const;
+  void DamageDisplay(const PixelRect& rect);
+  // How the front screen is shown when the display has shrunk below the size
+  // it was laid out for: its `layout` drawn smaller on `shown`.
+  struct Fit {
+    bool scaled = false;
+    PixelRect layout;
+    PixelRect shown;
+    PixelRect ToDisplay(const PixelRect& r) const;
+    float ToLayoutX(float twips) const;
+    float ToLayoutY(float twips) const;
+  };
+  Fit FitOf(const Screen* screen) const;
+  void ComposeScaled(const Canvas& frame, const PixelRect& clip, const Fit& fit) const;
 
   Backend& backend_;
   std::vector<Screen*> zorder_;
@@ -136,7 +153,6 @@ class App {
   int inputHolds_ = 0;
   bool ended_ = false;
   int cursorCounter_ = 0;
-  Bitmap frame_;
   Region damage_;       // changed since the frame was last brought up to date
   Region unpresented_;  // brought up to date, not yet handed to the backend
 
@@ -159,6 +175,7 @@ class App {
   std::string tooltipText_;
   Bitmap tooltip_;  // the tooltip as drawn, placed at tooltipRect_
   PixelRect tooltipRect_;
+  mutable Bitmap scaledSource_;  // the shrunk front screen at its own size
 };
 
 }  // namespace ui

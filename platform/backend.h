@@ -28,16 +28,27 @@ class Backend {
 
   virtual int DisplayWidthPixels() const = 0;
   virtual int DisplayHeightPixels() const = 0;
-  // Milliseconds on a clock that only moves forward.
-  virtual std::int64_t NowMs() = 0;
+  // Microseconds on a clock that only moves forward.
+  virtual std::int64_t NowUs() = 0;
+  std::int64_t NowMs() { return NowUs() / 1000; }
   // Hands pending input to app.Post() without waiting.
   virtual void PollInput(App& app) = 0;
-  // Sleeps until input arrives or the clock reaches `deadlineMs`
+  // Sleeps until input arrives or the clock reaches `deadlineUs`
   // (-1: no deadline), handing any input to app.Post().
-  virtual void WaitInput(App& app, std::int64_t deadlineMs) = 0;
-  // Shows a finished frame of DisplayWidthPixels x DisplayHeightPixels;
-  // only the `changed` rectangles differ from the frame shown before.
-  virtual void Present(const Bitmap& frame, std::span<const PixelRect> changed) = 0;
+  virtual void WaitInput(App& app, std::int64_t deadlineUs) = 0;
+
+  // Where the App composes the frame: DisplayWidthPixels x
+  // DisplayHeightPixels, keeping what was composed there before unless
+  // `fresh` says it was lost (the first frame, a new size). Empty when there
+  // is nothing to draw on.
+  struct Frame {
+    Canvas canvas;
+    bool fresh = false;
+  };
+  virtual Frame FrameCanvas() = 0;
+  // Shows the frame composed on FrameCanvas(); only the `changed` rectangles
+  // differ from what was shown before.
+  virtual void Present(std::span<const PixelRect> changed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Starts playing a whole RIFF WAVE image without waiting, cutting any clip
   // still playing. A clip that cannot be played gives silence. The bytes are

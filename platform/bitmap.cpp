@@ -16,7 +16,7 @@ Bitmap::Bitmap(const PixelView& copyOf)
 
 void Bitmap::Fill(std::uint32_t argb) { std::fill(pixels.begin(), pixels.end(), argb); }
 
-void Bitmap::FillRect(int x, int y, int w, int h, std::uint32_t argb) {
+void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
   for (int yy = y0; yy < y1; ++yy) {
@@ -41,7 +41,7 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
 
 }  // namespace
 
-bool Bitmap::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) {
+bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
   const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
   const int x1 = std::min({x + src.width, cx + cw, width});
   const int y1 = std::min({y + src.height, cy + ch, height});

@@ -43,6 +43,33 @@ class Region {
 };
 
 struct Bitmap;
+struct PixelView;
+
+// Writable ARGB pixels owned elsewhere, rows `stride` pixels apart: a bitmap's,
+// or the window's own, where the frame is composed in place.
+struct Canvas {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::uint32_t* pixels = nullptr;
+
+  Canvas() = default;
+  Canvas(int w, int h, int rowPixels, std::uint32_t* p) : width(w), height(h), stride(rowPixels), pixels(p) {}
+  Canvas(Bitmap& bitmap);  // NOLINT: a bitmap is drawn on wherever a canvas is
+
+  bool Empty() const { return width <= 0 || height <= 0 || !pixels; }
+  std::uint32_t& At(int x, int y) const { return pixels[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+
+  void FillRect(int x, int y, int w, int h, std::uint32_t argb) const;  // clipped, opaque
+  void FillRect(const PixelRect& r, std::uint32_t argb) const { FillRect(r.x, r.y, r.w, r.h, argb); }
+  // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
+  // to the canvas and to the clip rectangle (cx, cy, cw, ch). Returns
+  // whether any pixel changed.
+  bool Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const;
+  bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) const {
+    return Blend(src, x, y, clip.x, clip.y, clip.w, clip.h);
+  }
+};
 
 // Read-only ARGB pixels owned elsewhere: a bitmap's, or a picture's baked
 // into the program at build time.
@@ -72,20 +99,16 @@ struct Bitmap {
   std::uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 
   void Fill(std::uint32_t argb);
-  void FillRect(int x, int y, int w, int h, std::uint32_t argb);  // clipped, opaque
+  void FillRect(int x, int y, int w, int h, std::uint32_t argb) { Canvas(*this).FillRect(x, y, w, h, argb); }
   void FillRect(const PixelRect& r, std::uint32_t argb) { FillRect(r.x, r.y, r.w, r.h, argb); }
-  // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
-  // to this bitmap and to the clip rectangle (cx, cy, cw, ch). Returns
-  // whether any pixel changed.
-  bool Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch);
-  bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) {
-    return Blend(src, x, y, clip.x, clip.y, clip.w, clip.h);
-  }
-  bool Blend(const PixelView& src, int x, int y) { return Blend(src, x, y, 0, 0, width, height); }
+  bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) { return Canvas(*this).Blend(src, x, y, clip); }
+  bool Blend(const PixelView& src, int x, int y) { return Canvas(*this).Blend(src, x, y, 0, 0, width, height); }
   // Copies the rectangle `r` of `src`, a bitmap of the same size, to the same place here.
   void CopyRect(const Bitmap& src, const PixelRect& r);
 };
 
 inline PixelView::PixelView(const Bitmap& bitmap) : width(bitmap.width), height(bitmap.height), pixels(bitmap.pixels) {}
+inline Canvas::Canvas(Bitmap& bitmap)
+    : width(bitmap.width), height(bitmap.height), stride(bitmap.width), pixels(bitmap.pixels.data()) {}
 
 }  // namespace ui

@@ -42,7 +42,7 @@ Placement PlacementOf(const Container& c, const PixelRect& display) {
   return {client.x, client.y, Intersect(outer.clip, client)};
 }
 
-void DrawFrame(Bitmap& t, const PixelRect& r, const PixelRect& clip, std::uint32_t topLeft, std::uint32_t bottomRight,
+void DrawFrame(const Canvas& t, const PixelRect& r, const PixelRect& clip, std::uint32_t topLeft, std::uint32_t bottomRight,
                int inset) {
   const int x = r.x + inset, y = r.y + inset, w = r.w - 2 * inset, h = r.h - 2 * inset;
   if (w <= 0 || h <= 0) return;
@@ -54,7 +54,7 @@ void DrawFrame(Bitmap& t, const PixelRect& r, const PixelRect& clip, std::uint32
 
 }  // namespace
 
-void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, const PixelRect& clip) {
+void DrawChildren(const Container& c, const Canvas& target, int ox, int oy, const PixelRect& clip) {
   if (clip.Empty()) return;
   const auto& kids = c.Children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
@@ -97,11 +97,11 @@ bool Element::VisibleInTree() const {
 PixelRect Element::DisplayRect() const {
   const Screen* screen = OwnerScreen();
   if (!screen) return {};
-  const Placement p = PlacementOf(*parent_, screen->app().DisplayRect());
+  const Placement p = PlacementOf(*parent_, screen->LayoutRect());
   return Intersect(RectOf(*this, p.ox, p.oy), p.clip);
 }
 
-void Element::Draw(Bitmap&, int, int, const PixelRect&) const {}
+void Element::Draw(const Canvas&, int, int, const PixelRect&) const {}
 
 Screen* Element::ShowingScreen() const {
   Screen* screen = OwnerScreen();
@@ -146,7 +146,7 @@ void Image::OnPropertySet(const void* property, bool changed) {
   Element::OnPropertySet(property, changed);
 }
 
-void Image::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
+void Image::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (c.Empty()) return;
@@ -190,11 +190,11 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
   const PixelView& pixels = picture->Pixels();
   const int px = TwipsToPixels(x), py = TwipsToPixels(y);
   if (!paint_.Blend(pixels, px, py)) return;
-  const Placement client = PlacementOf(*this, screen->app().DisplayRect());
+  const Placement client = PlacementOf(*this, screen->LayoutRect());
   screen->app().Damage(Intersect({client.ox + px, client.oy + py, pixels.width, pixels.height}, client.clip));
 }
 
-void PictureBox::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
+void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (c.Empty()) return;
@@ -229,7 +229,7 @@ void Label::Fit() {
   Height = static_cast<float>(size.height) * kTwipsPerPixel;
 }
 
-void Label::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
+void Label::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (Caption.get().empty() || c.Empty()) return;
@@ -243,7 +243,7 @@ void Label::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
 
 // --- GraphicalButton --------------------------------------------------------
 
-void GraphicalButton::Draw(Bitmap& t, int ox, int oy, const PixelRect& clip) const {
+void GraphicalButton::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (c.Empty()) return;

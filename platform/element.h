@@ -62,7 +62,7 @@ class Element : public PropertyOwner {
   virtual bool IsVisual() const { return true; }
   // Draws the element with its container's client area at pixel (originX,
   // originY), touching no pixel outside `clip`.
-  virtual void Draw(Bitmap& target, int originX, int originY, const PixelRect& clip) const;
+  virtual void Draw(const Canvas& target, int originX, int originY, const PixelRect& clip) const;
 
   void OnPropertyChanging(const void* property) override;
   void OnPropertySet(const void* property, bool changed) override;
@@ -106,7 +106,7 @@ class Image : public Element {
   Property<int> BorderStyle{this, 0};  // 0 none, 1 thin frame
 
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
+  void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 };
 
 // Picture box: a rectangle with a background colour, an optional picture,
@@ -133,7 +133,7 @@ class PictureBox : public Element, public Container {
   float ClientLeft() const override;
   float ClientTop() const override;
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
+  void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 
  private:
   Bitmap paint_;
@@ -151,7 +151,7 @@ class Label : public Element {
   Property<bool> FontBold{this, false};
 
   void OnPropertySet(const void* property, bool changed) override;
-  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
+  void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 
  private:
   void Fit();
@@ -165,7 +165,7 @@ class GraphicalButton : public Element {
   Property<PictureRef> Picture{this, nullptr};
   Property<PictureRef> DisabledPicture{this, nullptr};
 
-  void Draw(Bitmap& target, int ox, int oy, const PixelRect& clip) const override;
+  void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 };
 
 // Timer: while Enabled, `Tick` runs every Interval ms, counted from when it
@@ -181,8 +181,9 @@ class Timer : public Element {
   bool IsVisual() const override { return false; }
   void OnPropertySet(const void* property, bool changed) override;
 
-  // Scheduling state, kept by the App.
-  std::int64_t deadline = 0;
+  // Scheduling state, kept by the App: the next tick is due at `deadlineUs`
+  // on the backend's microsecond clock.
+  std::int64_t deadlineUs = 0;
   std::uint64_t order = 0;
   bool scheduled = false;
 };
@@ -213,6 +214,6 @@ class Array {
 
 // Draws a container's visible children, bottom of the stacking order first,
 // with the container's client area at pixel (ox, oy), clipped to the clip.
-void DrawChildren(const Container& c, Bitmap& target, int ox, int oy, const PixelRect& clip);
+void DrawChildren(const Container& c, const Canvas& target, int ox, int oy, const PixelRect& clip);
 
 }  // namespace ui

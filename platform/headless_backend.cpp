@@ -11,29 +11,35 @@ HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(wid
 
 App& HeadlessBackend::app() const { return *app_; }
 
-void HeadlessBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
+Backend::Frame HeadlessBackend::FrameCanvas() {
+  const bool fresh = frame_.width != width_ || frame_.height != height_;
+  if (fresh) frame_ = Bitmap(width_, height_);
+  return {Canvas(frame_), fresh};
+}
+
+void HeadlessBackend::Present(std::span<const PixelRect> changed) {
   ++presents_;
   lastPresented_.assign(changed.begin(), changed.end());
-  if (shown_.width != frame.width || shown_.height != frame.height) shown_ = Bitmap(frame.width, frame.height);
-  for (const PixelRect& r : changed) shown_.CopyRect(frame, r);
+  if (shown_.width != frame_.width || shown_.height != frame_.height) shown_ = Bitmap(frame_.width, frame_.height);
+  for (const PixelRect& r : changed) shown_.CopyRect(frame_, r);
 }
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
   ClipConverter clip;
   const bool playable = clip.Load(wave, AudioFormat{});
-  clips_.push_back({now_, std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
+  clips_.push_back({NowMs(), std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
   if (auto action = std::exchange(onNextClip_, nullptr)) action();
 }
 
 void HeadlessBackend::Advance(std::int64_t ms) {
-  const std::int64_t target = now_ + ms;
+  const std::int64_t target = nowUs_ + ms * 1000;
   for (;;) {
     app().Pump();
-    const std::int64_t next = app().NextDeadline();
+    const std::int64_t next = app().NextDeadlineUs();
     if (next < 0 || next > target || app().Ended()) break;
-    now_ = std::max(now_, next);
+    nowUs_ = std::max(nowUs_, next);
   }
-  now_ = target;
+  nowUs_ = target;
   app().Pump();
 }
 
@@ -46,7 +52,7 @@ void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels) {
 void HeadlessBackend::Pump() { app().Pump(); }
 
 void HeadlessBackend::PumpLate(std::int64_t ms) {
-  now_ += ms;
+  nowUs_ += ms * 1000;
   app().Pump();
 }
 
@@ -103,6 +109,9 @@ void HeadlessBackend::KeyPress(int keyCode, int shift) {
   KeyUp(keyCode, shift);
 }
 
-const Bitmap& HeadlessBackend::Snapshot() { return app().Render(); }
+const Bitmap& HeadlessBackend::Snapshot() {
+  app().Render();
+  return frame_;
+}
 
 }  // namespace ui

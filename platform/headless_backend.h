@@ -25,10 +25,11 @@ class HeadlessBackend : public Backend {
 
   int DisplayWidthPixels() const override { return width_; }
   int DisplayHeightPixels() const override { return height_; }
-  std::int64_t NowMs() override { return now_; }
+  std::int64_t NowUs() override { return nowUs_; }
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
-  void Present(const Bitmap& frame, std::span<const PixelRect> changed) override;
+  Frame FrameCanvas() override;
+  void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void PlayWave(std::span<const std::uint8_t> wave) override;
 
@@ -69,7 +70,7 @@ class HeadlessBackend : public Backend {
   const std::vector<Clip>& Clips() const { return clips_; }
   void ClearClips() { clips_.clear(); }
   bool CursorVisible() const { return cursorVisible_; }
-  // Composes and returns the current frame.
+  // Composes and returns the current frame (as it stands before presenting).
   const Bitmap& Snapshot();
   int PresentCount() const { return presents_; }
   // The rectangles handed to the last Present.
@@ -83,10 +84,11 @@ class HeadlessBackend : public Backend {
   App* app_ = nullptr;
   int width_;
   int height_;
-  std::int64_t now_ = 0;
+  std::int64_t nowUs_ = 0;  // moves in whole milliseconds: the tests' clock
   bool cursorVisible_ = true;
   int presents_ = 0;
   std::vector<PixelRect> lastPresented_;
+  Bitmap frame_;  // where the App composes
   Bitmap shown_;
   std::vector<Clip> clips_;
   std::function<void()> onNextClip_;

@@ -14,6 +14,7 @@ Screen::~Screen() = default;
 void Screen::Load() {
   if (elements_ || loading_) return;
   loading_ = true;
+  layoutRect_ = app_.DisplayRect();
   elements_ = CreateElements();
   elements_->screen_ = this;
   ++loadSerial_;
@@ -50,7 +51,7 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   const bool front = app_.FrontScreen() == this;
   if (!AutoRedraw && !front) return;
   const PixelView& pixels = picture->Pixels();
-  const PixelRect display = app_.DisplayRect();
+  const PixelRect display = layoutRect_;
   const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), pixels.width, pixels.height};
   const PixelRect painted = Intersect(at, display);
   if (painted.Empty()) return;

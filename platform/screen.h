@@ -48,6 +48,9 @@ class Screen {
   void Load();
 
   bool IsLoaded() const { return elements_ != nullptr; }
+  // The display, in pixels, as it was when the screen last loaded: what its
+  // elements were laid out for.
+  PixelRect LayoutRect() const { return layoutRect_; }
   bool IsShown() const { return shown_; }
   // Increases with every load, so a stale reference to an earlier load's
   // elements can be recognised.
@@ -96,6 +99,7 @@ class Screen {
   std::uint64_t loadSerial_ = 0;
   Bitmap paint_;
   PixelRect paintBounds_;
+  PixelRect layoutRect_;
 };
 
 // Typed access to a screen's element struct `Els` (derived from ElementSet).

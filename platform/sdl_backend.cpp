@@ -1,11 +1,13 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,14 @@ int VirtualKey(const SDL_Keysym& key) {
   return VirtualKeyByPlace(key.scancode);
 }
 
+// CLOCK_MONOTONIC, to the microsecond: timers fall due on time, not on the
+// millisecond below it.
+std::int64_t MonotonicUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -132,6 +142,13 @@ struct SdlBackend::Impl {
   int width = 0;   // the layout's pixels
   int height = 0;
   std::vector<std::uint32_t> row;  // one scaled row, reused
+  // The frame is composed straight on the window surface when that holds
+  // 32-bit pixels at the layout's size; otherwise here, and copied over.
+  Bitmap staging;
+  bool direct = false;
+  SDL_Surface* lastSurface = nullptr;  // the surface the last frame was composed on
+  bool surfaceLost = true;             // the window got a new size since
+  int xFd = -1;                        // the X connection, for waits shorter than a millisecond
 
   // The pointer stands in the middle of the layout pixel under it.
   float PointerX(int screenX) const { return PixelCentreToTwips(std::clamp(screenX / scale, 0, width - 1)); }
@@ -153,6 +170,7 @@ struct SdlBackend::Impl {
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);
+  void WaitRest(std::int64_t us);
 };
 
 void SdlBackend::Impl::OpenWindow() {
@@ -172,6 +190,7 @@ void SdlBackend::Impl::OpenWindow() {
   // run unseen. Only an explicit SDL_VIDEODRIVER may ask for that.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) return;
+  if (driver == "x11") x11::SurviveStrayWindowErrors();
 
   // A borderless window the desktop's size shows its first frame far sooner
   // than SDL's full-screen modes, which wait for the window manager. The
@@ -192,6 +211,7 @@ void SdlBackend::Impl::OpenWindow() {
     return;
   }
   FollowWindowSize();
+  xFd = x11::ConnectionFd(window);
   SDL_StopTextInput();
 }
 
@@ -204,6 +224,7 @@ void SdlBackend::Impl::FollowWindowSize() {
   scale = WholeScaleFor(w, h);
   width = w / scale;
   height = h / scale;
+  surfaceLost = true;
 }
 
 // The desktop changed (a monitor came or went, a resolution changed): the
@@ -315,30 +336,66 @@ int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
 
 int SdlBackend::DisplayHeightPixels() const { return impl_->height; }
 
-std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
 
 void SdlBackend::PollInput(App& app) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) impl_->Translate(app, event);
 }
 
-void SdlBackend::WaitInput(App& app, std::int64_t deadlineMs) {
+void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
   // An open device keeps SDL's audio thread waking for every buffer, played
   // or silent; after a while without a clip it is closed, and the next clip
   // opens it again.
-  const std::int64_t letGoAt = impl_->sound.Tick(NowMs());
-  if (letGoAt >= 0) deadlineMs = deadlineMs < 0 ? letGoAt : std::min(deadlineMs, letGoAt);
+  const std::int64_t letGoAtMs = impl_->sound.Tick(NowMs());
+  if (letGoAtMs >= 0) deadlineUs = deadlineUs < 0 ? letGoAtMs * 1000 : std::min(deadlineUs, letGoAtMs * 1000);
   SDL_Event event;
   bool got = false;
-  if (deadlineMs < 0) {
+  if (deadlineUs < 0) {
     got = SDL_WaitEvent(&event) != 0;
   } else {
-    const std::int64_t wait = deadlineMs - NowMs();
-    got = wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(wait, INT_MAX))) != 0
-                   : SDL_PollEvent(&event) != 0;
+    // SDL sleeps in whole milliseconds: it sleeps the ones below the due
+    // time, and the rest, less than one, is slept on the X connection.
+    const std::int64_t waitMs = (deadlineUs - NowUs()) / 1000;
+    got = waitMs > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX))) != 0
+                     : SDL_PollEvent(&event) != 0;
+    if (!got) impl_->WaitRest(deadlineUs - NowUs());
   }
   if (got) impl_->Translate(app, event);
   PollInput(app);
+}
+
+// Sleeps at most `us` (under a millisecond), waking early when the display
+// sends something. Without an X connection to watch, it just sleeps.
+void SdlBackend::Impl::WaitRest(std::int64_t us) {
+  if (us <= 0) return;
+  const timespec rest{0, static_cast<long>(us) * 1000};
+  if (xFd < 0) {
+    nanosleep(&rest, nullptr);
+    return;
+  }
+  if (x11::EventsQueued(window)) return;
+  pollfd watch{xFd, POLLIN, 0};
+  ppoll(&watch, 1, &rest, nullptr);
+}
+
+Backend::Frame SdlBackend::FrameCanvas() {
+  Impl& d = *impl_;
+  if (!d.window) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+  if (!surface) return {};
+  const bool fresh = d.surfaceLost || surface != d.lastSurface;
+  d.surfaceLost = false;
+  d.lastSurface = surface;
+  const Uint32 format = surface->format->format;
+  d.direct = d.scale == 1 && surface->w == d.width && surface->h == d.height && surface->pitch % 4 == 0 &&
+             (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface);
+  if (d.direct) {
+    d.staging = Bitmap();
+    return {Canvas(surface->w, surface->h, surface->pitch / 4, static_cast<std::uint32_t*>(surface->pixels)), fresh};
+  }
+  if (d.staging.width != d.width || d.staging.height != d.height) d.staging = Bitmap(d.width, d.height);
+  return {Canvas(d.staging), fresh};
 }
 
 // Copies one rectangle of the frame onto the window surface, each layout
@@ -363,15 +420,17 @@ void SdlBackend::Impl::Copy(const Bitmap& frame, SDL_Surface* surface, const Pix
   }
 }
 
-void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
-  if (!impl_->window) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
-  if (!surface) return;
-  const int s = impl_->scale;
-  const int w = std::min(frame.width, surface->w / s);
-  const int h = std::min(frame.height, surface->h / s);
+void SdlBackend::Present(std::span<const PixelRect> changed) {
+  Impl& d = *impl_;
+  if (!d.window) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+  if (!surface || surface != d.lastSurface) return;  // composed for a surface that is gone
+  const int s = d.scale;
+  const int w = std::min(d.width, surface->w / s);
+  const int h = std::min(d.height, surface->h / s);
   if (w <= 0 || h <= 0) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const bool copy = !d.direct;
+  if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::vector<SDL_Rect> shown;
   shown.reserve(changed.size());
   for (const PixelRect& c : changed) {
@@ -379,12 +438,12 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed
     const int x1 = std::min(c.x + c.w, w), y1 = std::min(c.y + c.h, h);
     if (x1 <= x0 || y1 <= y0) continue;
     const PixelRect r{x0, y0, x1 - x0, y1 - y0};
-    impl_->Copy(frame, surface, r);
+    if (copy) d.Copy(d.staging, surface, r);
     shown.push_back(SDL_Rect{r.x * s, r.y * s, r.w * s, r.h * s});
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!shown.empty()) SDL_UpdateWindowSurfaceRects(impl_->window, shown.data(), static_cast<int>(shown.size()));
-  if (!impl_->firstFrameShown) impl_->FinishStartUp();
+  if (copy && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!shown.empty()) SDL_UpdateWindowSurfaceRects(d.window, shown.data(), static_cast<int>(shown.size()));
+  if (!d.firstFrameShown) d.FinishStartUp();
 }
 
 // What the first screen asked for while it was being drawn is done once its
@@ -398,7 +457,7 @@ void SdlBackend::Impl::FinishStartUp() {
   SDL_RaiseWindow(window);
   ApplyIcon();
   if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);
-  sound.FirstFrameShown(static_cast<std::int64_t>(SDL_GetTicks64()));
+  sound.FirstFrameShown(MonotonicUs() / 1000);
 }
 
 void SdlBackend::SetCursorVisible(bool visible) {

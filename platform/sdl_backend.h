@@ -33,10 +33,11 @@ class SdlBackend : public Backend {
 
   int DisplayWidthPixels() const override;
   int DisplayHeightPixels() const override;
-  std::int64_t NowMs() override;
+  std::int64_t NowUs() override;
   void PollInput(App& app) override;
-  void WaitInput(App& app, std::int64_t deadlineMs) override;
-  void Present(const Bitmap& frame, std::span<const PixelRect> changed) override;
+  void WaitInput(App& app, std::int64_t deadlineUs) override;
+  Frame FrameCanvas() override;
+  void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override;
   void PlayWave(std::span<const std::uint8_t> wave) override;
 

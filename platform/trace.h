@@ -30,11 +30,11 @@ inline int DescriptorFromEnvironment() {
 
 inline const int kFd = DescriptorFromEnvironment();
 
-// Writes "<CLOCK_MONOTONIC ns> <interval ms> <Screen>.<Timer> <due ms>\n". The
-// due time is on the App's clock: the time the timer was switched on plus a
+// Writes "<CLOCK_MONOTONIC ns> <interval ms> <Screen>.<Timer> <due us>\n". The
+// due time is on the App's microsecond clock: the time the timer was switched on plus a
 // whole number of intervals, so a late tick shows apart from a drifting
 // schedule.
-inline void WriteTimerTick(const Timer& timer, std::int64_t dueMs) {
+inline void WriteTimerTick(const Timer& timer, std::int64_t dueUs) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const Screen* screen = timer.OwnerScreen();
@@ -42,15 +42,15 @@ inline void WriteTimerTick(const Timer& timer, std::int64_t dueMs) {
   const int n = std::snprintf(line, sizeof line, "%lld %d %s.%s %lld\n",
                               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, timer.Interval.get(),
                               screen ? screen->Name().c_str() : "-", timer.Name().c_str(),
-                              static_cast<long long>(dueMs));
+                              static_cast<long long>(dueUs));
   if (n <= 0 || n >= static_cast<int>(sizeof line)) return;
   // A trace the bench stopped reading is not the game's concern.
   [[maybe_unused]] const ssize_t written = write(kFd, line, static_cast<size_t>(n));
 }
 
 // Called for every timer tick, just before its handler runs.
-inline void TimerTick(const Timer& timer, std::int64_t dueMs) {
-  if (kFd >= 0) WriteTimerTick(timer, dueMs);
+inline void TimerTick(const Timer& timer, std::int64_t dueUs) {
+  if (kFd >= 0) WriteTimerTick(timer, dueUs);
 }
 
 }  // namespace ui::trace

@@ -31,7 +31,18 @@ XWindow Of(SDL_Window* window) {
 Atom StateAtom(Display* display) { return XInternAtom(display, "_NET_WM_STATE", False); }
 Atom FullScreenAtom(Display* display) { return XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False); }
 
+XErrorHandler previousHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previousHandler ? previousHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void SurviveStrayWindowErrors() {
+  if (XErrorHandler previous = XSetErrorHandler(OnXError); previous != OnXError) previousHandler = previous;
+}
 
 bool MarkFullScreen(SDL_Window* window) {
   const XWindow x = Of(window);
@@ -61,10 +72,23 @@ void RequestFullScreen(SDL_Window* window) {
   XFlush(x.display);
 }
 
+int ConnectionFd(SDL_Window* window) {
+  const XWindow x = Of(window);
+  return x.display ? ConnectionNumber(x.display) : -1;
+}
+
+bool EventsQueued(SDL_Window* window) {
+  const XWindow x = Of(window);
+  return x.display && XEventsQueued(x.display, QueuedAlready) > 0;
+}
+
 #else
 
 bool MarkFullScreen(SDL_Window*) { return false; }
 void RequestFullScreen(SDL_Window*) {}
+void SurviveStrayWindowErrors() {}
+int ConnectionFd(SDL_Window*) { return -1; }
+bool EventsQueued(SDL_Window*) { return false; }
 
 #endif
 

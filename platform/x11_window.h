@@ -16,5 +16,16 @@ bool MarkFullScreen(SDL_Window* window);
 // Asks the window manager to keep the mapped window in the full-screen
 // state; a window manager that already has it there changes nothing.
 void RequestFullScreen(SDL_Window* window);
+// A request about a window that has just gone (SDL wakes its own waiting
+// thread by sending an event to the game's window from a second connection,
+// which can race with the window's end) is no reason to stop the game: Xlib
+// would print the error and exit. Other errors go to the handler before.
+void SurviveStrayWindowErrors();
+// The X connection's socket, to sleep on until the display has news for the
+// game; -1 when the window is not an X11 window.
+int ConnectionFd(SDL_Window* window);
+// Whether Xlib already holds events read from the socket that SDL has not
+// taken yet (a sleep on the socket would not see them).
+bool EventsQueued(SDL_Window* window);
 
 }  // namespace ui::x11

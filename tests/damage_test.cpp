@@ -81,8 +81,8 @@ class DamageTest : public GameFixture {
   // Moves the clock on to the next timer or tooltip deadline, at most
   // `limitMs` away, checking the display there.
   void StepChecked(const std::string& step, std::int64_t limitMs = 1000) {
-    const std::int64_t next = app.NextDeadline();
-    const std::int64_t ms = next < 0 ? limitMs : std::min(next - app.Now(), limitMs);
+    const std::int64_t next = app.NextDeadlineUs();
+    const std::int64_t ms = next < 0 ? limitMs : std::min((next - app.NowUs()) / 1000, limitMs);
     backend.Advance(std::max<std::int64_t>(ms, 1));
     ExpectShownIsFresh(step + " at " + std::to_string(app.Now()) + " ms");
   }

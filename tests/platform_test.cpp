@@ -259,7 +259,7 @@ TEST_F(PlatformTest, TimersOfAClosedScreenStopAndEnabledDesignTimersStartAtLoad)
   Take();
   backend.Advance(500);
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(app.NextDeadline(), -1);
+  EXPECT_EQ(app.NextDeadlineUs(), -1);
 }
 
 TEST_F(PlatformTest, YieldRunsPendingEventsAndANestedHandlerMayCloseTheScreen) {
@@ -293,7 +293,7 @@ TEST_F(PlatformTest, OverdueTimerFiresOnceAndTimersInsideAYieldRunInDeadlineOrde
   t.Enabled = true;
   backend.Advance(1000);
   EXPECT_EQ(ticks, 10);  // on the virtual clock every tick is on time
-  EXPECT_EQ(app.NextDeadline(), 1100);
+  EXPECT_EQ(app.NextDeadlineUs(), 1'100'000);
 }
 
 TEST_F(PlatformTest, PaintingIsLostWhenHiddenOrRedrawnUnlessAutoRedraw) {

@@ -270,7 +270,7 @@ class Session {
     std::erase_if(timers, [](const ui::Timer* t) { return !t->scheduled; });
     std::int64_t late = rng_.Percent(60) ? rng_.Between(1, 50) : rng_.Between(51, 600);
     if (!timers.empty() && rng_.Percent(60)) {
-      late = timers[rng_.Below(static_cast<int>(timers.size()))]->deadline - backend().NowMs() + rng_.Between(0, 2);
+      late = timers[rng_.Below(static_cast<int>(timers.size()))]->deadlineUs / 1000 - backend().NowMs() + rng_.Between(0, 2);
     }
     return late;
   }
@@ -625,13 +625,14 @@ class Session {
   // Every running timer is scheduled, on its next tick within one interval;
   // none is overdue once the event has been handled.
   void CheckTimers() {
-    const std::int64_t now = backend().NowMs();
+    const std::int64_t now = backend().NowUs();
     for (const ui::Timer* t : Timers()) {
       const bool running = t->Enabled && t->Interval > 0;
-      if (t->scheduled != running || (running && (t->deadline <= now || t->deadline > now + t->Interval))) {
+      const std::int64_t interval = std::int64_t{t->Interval} * 1000;
+      if (t->scheduled != running || (running && (t->deadlineUs <= now || t->deadlineUs > now + interval))) {
         return Fail(Format("%s.%s: enabled %d, interval %d, scheduled %d, due at %lld ms",
                            t->OwnerScreen()->Name().c_str(), t->Name().c_str(), static_cast<int>(t->Enabled),
-                           t->Interval.get(), static_cast<int>(t->scheduled), static_cast<long long>(t->deadline)));
+                           t->Interval.get(), static_cast<int>(t->scheduled), static_cast<long long>(t->deadlineUs / 1000)));
       }
     }
   }

@@ -142,7 +142,7 @@ class SdlSmoke : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done) {
     const std::int64_t giveUp = backend_->NowMs() + 5000;
     while (!done() && backend_->NowMs() < giveUp) {
-      backend_->WaitInput(*app_, backend_->NowMs() + 20);
+      backend_->WaitInput(*app_, backend_->NowUs() + 20'000);
       app_->Pump();
     }
     return done();
@@ -172,14 +172,16 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
 
   // Four coloured quarters and one odd pixel, to catch an offset or a swap
   // of colour channels.
-  ui::Bitmap frame(w, h, 0);
+  const ui::Canvas frame = backend_->FrameCanvas().canvas;
+  ASSERT_EQ(frame.width, w);
+  ASSERT_EQ(frame.height, h);
   frame.FillRect(0, 0, w / 2, h / 2, 0xFFFF0000);
   frame.FillRect(w / 2, 0, w - w / 2, h / 2, 0xFF00FF00);
   frame.FillRect(0, h / 2, w / 2, h - h / 2, 0xFF0000FF);
   frame.FillRect(w / 2, h / 2, w - w / 2, h - h / 2, 0xFFFFFF00);
   frame.At(101, 57) = 0xFF123456;
   const ui::PixelRect whole{0, 0, w, h};
-  backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
+  backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
 
   const ScreenShot shot = GrabScreen();
   ASSERT_GT(shot.width, 0) << "could not read the screen with ImageMagick's import";
@@ -339,10 +341,12 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
 
 TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  const std::int64_t deadline = backend_->NowMs() + 30;
-  while (backend_->NowMs() < deadline) backend_->WaitInput(*app_, deadline);
-  EXPECT_GE(backend_->NowMs(), deadline);
-  backend_->WaitInput(*app_, deadline - 10);  // a deadline already past only polls
+  // A deadline between two milliseconds is kept to the microsecond, not
+  // rounded down to the millisecond below it.
+  const std::int64_t deadline = backend_->NowUs() + 30'500;
+  while (backend_->NowUs() < deadline) backend_->WaitInput(*app_, deadline);
+  EXPECT_GE(backend_->NowUs(), deadline);
+  backend_->WaitInput(*app_, deadline - 10'000);  // a deadline already past only polls
   EXPECT_TRUE(probe_->downs.empty());
 }
 
@@ -415,9 +419,10 @@ TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   app_ = std::make_unique<ui::App>(*backend_);
   backend_->PlayWave(SilentWave(11025 * 3));
   EXPECT_EQ(OpenAudioDevice(), 0u) << "the window should not wait for the sound system";
-  const ui::Bitmap frame(backend_->DisplayWidthPixels(), backend_->DisplayHeightPixels(), 0xFF000000u);
+  const ui::Canvas frame = backend_->FrameCanvas().canvas;
+  frame.FillRect(0, 0, frame.width, frame.height, 0xFF000000u);
   const ui::PixelRect whole{0, 0, frame.width, frame.height};
-  backend_->Present(frame, std::span<const ui::PixelRect>(&whole, 1));
+  backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
   ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID device = OpenAudioDevice();
   ASSERT_NE(device, 0u);
