@@ -9,8 +9,6 @@ namespace ui {
 
 HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
 
-App& HeadlessBackend::app() const { return *app_; }
-
 void HeadlessBackend::Present(const Bitmap& frame, std::span<const PixelRect> changed) {
   ++presents_;
   lastPresented_.assign(changed.begin(), changed.end());

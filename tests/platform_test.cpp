@@ -86,17 +86,14 @@ class TestScreen : public ui::Form<TestElements> {
 
 class PlatformTest : public ::testing::Test {
  protected:
-  PlatformTest() : backend(400, 300), app(backend), a(app, "A"), b(app, "B") {
-    backend.Attach(app);
-    journal.clear();
-  }
+  PlatformTest() : backend(400, 300), app(backend.app()), a(app, "A"), b(app, "B") { journal.clear(); }
   std::vector<std::string> Take() {
     auto out = journal;
     journal.clear();
     return out;
   }
   ui::HeadlessBackend backend;
-  ui::App app;
+  ui::App& app;
   TestScreen a;
   TestScreen b;
 };

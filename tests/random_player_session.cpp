@@ -24,6 +24,7 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
+#include "test_game.h"
 
 namespace random_player {
 
@@ -75,15 +76,7 @@ class Rng {
 };
 
 // One run of the program, from the WAIT screen to YES on the exit screen.
-struct Program {
-  Program(int widthPixels, int heightPixels) : backend(widthPixels, heightPixels), app(backend), forms(app) {
-    backend.Attach(app);
-    forms.Start();
-  }
-  PlayerBackend backend;
-  ui::App app;
-  screens::Forms forms;
-};
+using Program = TestGame<PlayerBackend>;
 
 // A screen's elements if it is loaded. Checks must never go through E(),
 // which would load a closed screen and so change the game.
@@ -220,6 +213,7 @@ class Session {
     if (program_) pastProgramsMs_ += program_->backend.NowMs();
     program_.reset();
     program_ = std::make_unique<Program>(width_, height_);
+    program_->Start();
     heldButtons_ = 0;
     heldKeys_.clear();
     lastActive_ = nullptr;
