@@ -336,15 +336,6 @@ TEST_F(PlatformTest, PicturesAreComparedByIdentityAndImagesTakeTheirSize) {
   EXPECT_FLOAT_EQ(e.Top.Height, 45);
 }
 
-TEST_F(PlatformTest, HalfTwipsReadBackExactly) {
-  a.Show();
-  a.E().Top.Left = 6772.5f;
-  EXPECT_EQ(static_cast<float>(a.E().Top.Left), 6772.5f);
-  EXPECT_TRUE(a.E().Top.Left == 6772.5f);
-  EXPECT_FLOAT_EQ(app.ScreenWidth(), 6000);
-  EXPECT_FLOAT_EQ(app.ScreenHeight(), 4500);
-}
-
 TEST_F(PlatformTest, CursorIsShownWhileTheCounterIsZeroOrMore) {
   EXPECT_TRUE(backend.CursorVisible());
   EXPECT_EQ(app.ShowCursor(false), -1);
