@@ -32,9 +32,9 @@ void Form111::Form_Load() {
 
   // Boards, column by column: the crosses board from its left column, the
   // noughts board from its right column, both a cell pitch apart.
-  constexpr float kBoardTop = 120;            // first row below the demo screen's top
-  constexpr float kCrossesPastDemo = 225;     // left column past the demo screen's right edge
-  constexpr float kNoughtsBeforeDemo = 720;   // right column before the demo screen's left edge
+  constexpr float kBoardTop = 120;           // first row below the demo screen's top
+  constexpr float kCrossesPastDemo = 225;    // left column past the demo screen's right edge
+  constexpr float kNoughtsBeforeDemo = 720;  // right column before the demo screen's left edge
   for (int column = 1; column <= 3; ++column) {
     for (int row = 1; row <= 3; ++row) {
       const int c = 3 * (row - 1) + column;

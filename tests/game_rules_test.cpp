@@ -202,8 +202,7 @@ TEST(GameRulesTest, GamesAgainstEachStrength) {
       {"Hard can be beaten on 3-5-7", game::kHardCode, {1, 3, 7, 5}, {9, 2, 4}, Winner::Crosses},
       {"Easy after crosses 1 and 8", game::kEasyCode, {1, 8, 7, 9}, {5, 3, 4}, Winner::Crosses},
       {"Normal after crosses 1 and 8 threatens 3-5-7", game::kNormalCode, {1, 8, 6}, {5, 7, 3}, Winner::Noughts},
-      {"Hard after crosses 1 and 8, to a full board", game::kHardCode, {1, 8, 5, 3, 4}, {9, 7, 2, 6},
-       Winner::None},
+      {"Hard after crosses 1 and 8, to a full board", game::kHardCode, {1, 8, 5, 3, 4}, {9, 7, 2, 6}, Winner::None},
   };
   for (const Case& c : cases) {
     BoardView board = Board({}, {});
