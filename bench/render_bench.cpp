@@ -5,24 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/app.h"
-#include "platform/headless_backend.h"
-#include "screens/forms.h"
+#include "tests/test_game.h"
 
 namespace {
 
-struct Game {
-  explicit Game(int w, int h) : backend(w, h), app(backend), forms(app) {
-    backend.Attach(app);
-    forms.Start();
-    backend.Advance(2500);
-  }
-  void Click(const ui::Element& e) {
-    backend.Click(e.ScreenLeft() + e.Width / 2, e.ScreenTop() + e.Height / 2);
-  }
-  ui::HeadlessBackend backend;
-  ui::App app;
-  screens::Forms forms;
+// The game started up to its main screen.
+struct Game : TestGame<> {
+  Game(int w, int h) : TestGame(w, h) { StartGame(); }
 };
 
 void BM_ComposeMainScreenFrame(benchmark::State& state) {
@@ -42,7 +31,7 @@ void BM_ClickAMoveAndRedraw(benchmark::State& state) {
     game.forms.form111.Show();
     game.app.PresentIfDirty();
     state.ResumeTiming();
-    game.Click(game.forms.form111.E().ImgAnnTool5);
+    game.ClickOn(game.Main().ImgAnnTool5);
     game.app.PresentIfDirty();
   }
 }

@@ -9,8 +9,6 @@ namespace ui {
 
 HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
 
-App& HeadlessBackend::app() const { return *app_; }
-
 Backend::Frame HeadlessBackend::FrameCanvas() {
   const bool fresh = frame_.width != width_ || frame_.height != height_;
   if (fresh) frame_ = Bitmap(width_, height_);

@@ -2,7 +2,7 @@
 // A backend without a display, for tests: a virtual clock that the test
 // moves forward, input injected at display coordinates in twips, a log of
 // every clip started, the cursor's visibility, and the display as the
-// presented rectangles have left it.
+// presented rectangles have left it. It owns the App it drives.
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +20,8 @@ class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(int widthPixels = 1024, int heightPixels = 768);
 
-  // The App driven by this backend; set once after both exist.
-  void Attach(App& app) { app_ = &app; }
+  // The App driven by this backend, made with it.
+  App& app() { return app_; }
 
   int DisplayWidthPixels() const override { return width_; }
   int DisplayHeightPixels() const override { return height_; }
@@ -80,8 +80,6 @@ class HeadlessBackend : public Backend {
   const Bitmap& Shown() const { return shown_; }
 
  private:
-  App& app() const;
-  App* app_ = nullptr;
   int width_;
   int height_;
   std::int64_t nowUs_ = 0;  // moves in whole milliseconds: the tests' clock
@@ -92,6 +90,7 @@ class HeadlessBackend : public Backend {
   Bitmap shown_;
   std::vector<Clip> clips_;
   std::function<void()> onNextClip_;
+  App app_{*this};  // last: gone before the rest of the backend
 };
 
 }  // namespace ui

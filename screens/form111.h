@@ -161,6 +161,15 @@ class Form111 : public ui::Form<Form111Elements> {
   // The author credit line that the credit hot spot puts into the title's tooltip.
   static constexpr const char* kCreditLine = " Tic-Tac-Toe (c) 2026 by Wren Halloway ";
 
+  // --- layout, in twips ---
+  // From one cell to the next, on the demo screen and on both boards.
+  static constexpr float kCellPitch = 600;
+  // The mascot's Left, which records the last mover: past the demo screen's
+  // right edge above the crosses board, or before its left edge above the
+  // noughts board. The banner finds the winner by these same sums.
+  static constexpr float kMascotPastDemo = 810;
+  static constexpr float kMascotBeforeDemo = 1310;
+
  protected:
   void Design(Form111Elements& e) override;
 

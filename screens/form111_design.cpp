@@ -80,15 +80,15 @@ void Form111::Design(Form111Elements& e) {
   WithPicture(e.Image4, 480, 480);
   WithPicture(e.Image1(18), 480, 480);
 
-  // --- demo screen: cell N at (600 * (column - 1), 600 * (row - 1)) ---
+  // --- demo screen: cell N at (kCellPitch * (column - 1), kCellPitch * (row - 1)) ---
   Size(e.Picture1, 1815, 1815);
   e.Picture1.BorderStyle = 1;
   e.Picture1.BackColor = 0xFF0000C0u;
   e.Picture1.ToolTipText = "Demo Screen";
   for (int n = 1; n <= 9; ++n) {
     ui::GraphicalButton& cell = e.Command(n);
-    cell.Left = 600.0f * ((n - 1) % 3);
-    cell.Top = 600.0f * ((n - 1) / 3);
+    cell.Left = kCellPitch * ((n - 1) % 3);
+    cell.Top = kCellPitch * ((n - 1) / 3);
     Size(cell, 550, 550);
   }
   e.Command1.Picture = media::LoadPicture("Form111", "Command1");

@@ -16,28 +16,31 @@ void Form111::Form_Load() {
   TurnState = 0;
   e.Label2.Visible = false;
 
+  // Rows stacked above and below the demo screen keep this distance.
+  constexpr float kRowGap = 300;
+
   auto& P = e.Picture1;
   P.Left = (W - P.Width) / 2;
   P.Top = (H - P.Height) / 2 + 450;
 
   e.Image5.Left = (W - e.Image5.Width) / 2;
-  e.Image5.Top = P.Top - e.Image5.Height - 300;
+  e.Image5.Top = P.Top - e.Image5.Height - kRowGap;
 
   e.rboy(0).Left = (W - e.rboy(0).Width) / 2;
   e.rboy(0).Top = e.Image5.Top + 50;
   e.Image15.Top = P.Top - e.Image15.Height;
 
   // Boards, column by column: the crosses board from its left column, the
-  // noughts board from its right column.
-  constexpr float kRowY[] = {120, 720, 1320};
-  constexpr float kCrossesX[] = {225, 825, 1425};
-  constexpr float kNoughtsX[] = {1920, 1320, 720};
+  // noughts board from its right column, both a cell pitch apart.
+  constexpr float kBoardTop = 120;           // first row below the demo screen's top
+  constexpr float kCrossesPastDemo = 225;    // left column past the demo screen's right edge
+  constexpr float kNoughtsBeforeDemo = 720;  // right column before the demo screen's left edge
   for (int column = 1; column <= 3; ++column) {
     for (int row = 1; row <= 3; ++row) {
       const int c = 3 * (row - 1) + column;
       ui::Image& button = e.ImgAnnTool(c);
-      button.Left = P.Left + P.Width + kCrossesX[column - 1];
-      button.Top = P.Top + kRowY[row - 1];
+      button.Left = P.Left + P.Width + (kCrossesPastDemo + kCellPitch * (column - 1));
+      button.Top = P.Top + (kBoardTop + kCellPitch * (row - 1));
       e.Image1(8 + c).Left = button.Left;
       e.Image1(8 + c).Top = button.Top;
     }
@@ -46,8 +49,8 @@ void Form111::Form_Load() {
     for (int row = 1; row <= 3; ++row) {
       const int c = 3 * (row - 1) + column;
       ui::Image& button = e.ImgAnnTool(9 + c);
-      button.Left = P.Left - kNoughtsX[column - 1];
-      button.Top = P.Top + kRowY[row - 1];
+      button.Left = P.Left - (kNoughtsBeforeDemo + kCellPitch * (3 - column));
+      button.Top = P.Top + (kBoardTop + kCellPitch * (row - 1));
       e.Image1(c - 1).Left = button.Left;
       e.Image1(c - 1).Top = button.Top;
     }
@@ -58,11 +61,11 @@ void Form111::Form_Load() {
   e.Image12.Top = e.Image6.Top;
   e.Image12.Left = e.Image6.Left + 2350;
 
-  e.Image18.Top = e.Image5.Top - e.Image18.Height - 300;
+  e.Image18.Top = e.Image5.Top - e.Image18.Height - kRowGap;
   e.Image18.Left = e.Image5.Left - 200;
   e.Image19.Top = e.Image18.Top;
   e.Image19.Left = e.Image18.Left;
-  e.Image20.Top = e.Image5.Top - e.Image20.Height - 300;
+  e.Image20.Top = e.Image5.Top - e.Image20.Height - kRowGap;
   e.Image20.Left = e.Image5.Left + 2900;
   e.Image21.Top = e.Image20.Top;
   e.Image21.Left = e.Image20.Left;
@@ -70,7 +73,7 @@ void Form111::Form_Load() {
   e.Image9.Top = e.Image6.Top;
   e.Image9.Left = e.Image6.Left + 4030;
 
-  e.Image23.Top = e.Image6.Top + e.Image6.Height + 300;
+  e.Image23.Top = e.Image6.Top + e.Image6.Height + kRowGap;
   e.Image23.Left = e.ImgAnnTool10.Left + 50;
   e.Image2.Top = e.Image23.Top;
   e.Image2.Left = e.Image23.Left + e.Image23.Width + 60;

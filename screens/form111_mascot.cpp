@@ -17,9 +17,9 @@ void Form111::Timer3_Timer() { BlinkTongue(); }
 // painted on every tick, hidden or not; a hidden panel simply drops it.
 void Form111::Timer4_Timer() {
   auto& e = E();
-  if (e.Image15.Left == e.Picture1.Left - 1310.0f && e.Image19.Visible) FlashWinBanner();
-  if (e.Image15.Left == e.Picture1.Left + e.Picture1.Width + 810.0f) FlashWinBanner();
-  if (e.Image15.Left == e.Picture1.Left - 1310.0f && e.Image18.Visible) FlashLoseBanner();
+  if (e.Image15.Left == e.Picture1.Left - kMascotBeforeDemo && e.Image19.Visible) FlashWinBanner();
+  if (e.Image15.Left == e.Picture1.Left + e.Picture1.Width + kMascotPastDemo) FlashWinBanner();
+  if (e.Image15.Left == e.Picture1.Left - kMascotBeforeDemo && e.Image18.Visible) FlashLoseBanner();
 }
 
 void Form111::BlinkMascot() {

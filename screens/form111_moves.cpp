@@ -43,7 +43,7 @@ void Form111::PlaceCross(int N) {
     }
     e.Label2.Visible = true;
     if (e.Image18.Visible) e.Timer5.Enabled = true;
-    e.Image15.Left = e.Picture1.Left + e.Picture1.Width + 810;
+    e.Image15.Left = e.Picture1.Left + e.Picture1.Width + kMascotPastDemo;
     auto& store = forms_.form1.E();
     e.ImgAnnTool(N).Visible = false;
     e.ImgAnnTool(N + 9).Visible = false;
@@ -65,7 +65,7 @@ void Form111::PlaceNought(int N) {
       TeaseMascot();
       return;
     }
-    e.Image15.Left = e.Picture1.Left - 1310;
+    e.Image15.Left = e.Picture1.Left - kMascotBeforeDemo;
     auto& store = forms_.form1.E();
     e.ImgAnnTool(N + 9).Visible = false;
     e.ImgAnnTool(N).Visible = false;

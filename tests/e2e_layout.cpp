@@ -10,10 +10,6 @@
 
 namespace e2e {
 
-Model::Model(int widthPixels, int heightPixels) : backend(widthPixels, heightPixels), app(backend), forms(app) {
-  backend.Attach(app);
-}
-
 namespace {
 
 struct Rect {

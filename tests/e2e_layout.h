@@ -9,26 +9,14 @@
 #include <vector>
 
 #include "e2e_display.h"
-#include "platform/app.h"
 #include "platform/element.h"
-#include "platform/headless_backend.h"
-#include "screens/forms.h"
+#include "test_game.h"
 
 namespace e2e {
 
 // The screens on a virtual clock, driven with the same clicks and keys as
 // the real program, so that they show what the real window should show.
-struct Model {
-  Model(int widthPixels, int heightPixels);
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
-
-  screens::Form111Elements& Main() { return forms.form111.E(); }
-
-  ui::HeadlessBackend backend;
-  ui::App app;
-  screens::Forms forms;
-};
+using Model = TestGame<>;
 
 // An element of the model as the screenshot should show it: one of
 // `pictures` (the element's own picture when empty; several for an element

@@ -1,9 +1,11 @@
-// The pure rules: the lines through each cell in test order, the opponent's
-// rule list walked pair by pair, and the replies of the three strengths in
-// the positions that tell them apart.
+// The pure rules: the lines through each cell in test order, and where the
+// computer puts its nought at each strength: wins, blocks, the replies that
+// tell the strengths apart, whole games against it, and the free cell it
+// takes when nothing else applies.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -75,65 +77,69 @@ TEST(GameLinesTest, CompletedLineIsTheFirstCompleteLineThroughTheCell) {
   }
 }
 
-// Pair N: two noughts there make rule N the first that holds, two crosses
-// rule 24 + N; both name the third cell of the pair's line.
-TEST(GameRulesTest, WalksThePairTableInOrderForWinsThenBlocks) {
-  struct Pair {
-    int a, b, target;
-  };
-  const Pair pairs[24] = {{1, 2, 3}, {1, 3, 2}, {1, 4, 7}, {1, 7, 4}, {1, 5, 9}, {1, 9, 5}, {2, 3, 1}, {2, 5, 8},
-                          {2, 8, 5}, {3, 6, 9}, {3, 7, 5}, {3, 5, 7}, {3, 9, 6}, {4, 5, 6}, {4, 6, 5}, {4, 7, 1},
-                          {5, 6, 4}, {5, 7, 3}, {5, 8, 2}, {5, 9, 1}, {6, 9, 3}, {7, 8, 9}, {7, 9, 8}, {8, 9, 7}};
-  for (int n = 1; n <= 24; ++n) {
-    const Pair& p = pairs[n - 1];
-    for (int level : {2, 5, 6}) {
-      SCOPED_TRACE(testing::Message() << "pair " << n << " level " << level);
-      EXPECT_EQ(game::FirstRuleThatHolds(Board({}, {p.a, p.b}), level), n);
-      EXPECT_EQ(game::ChooseNoughtCell(Board({}, {p.a, p.b}), level), p.target);
-      EXPECT_EQ(game::FirstRuleThatHolds(Board({p.a, p.b}, {}), level), 24 + n);
-      EXPECT_EQ(game::ChooseNoughtCell(Board({p.a, p.b}, {}), level), p.target);
+const int kStrengths[] = {game::kEasyCode, game::kNormalCode, game::kHardCode};
+
+// Two marks of one side on a line whose third cell is free: with noughts
+// the computer completes the line, with crosses it blocks it, at every
+// strength.
+TEST(GameRulesTest, CompletesOrBlocksEveryLineFromAnyTwoOfItsCells) {
+  for (const game::Line& line : game::kLines) {
+    for (int free = 0; free < 3; ++free) {
+      std::vector<int> two;
+      for (int i = 0; i < 3; ++i) {
+        if (i != free) two.push_back(line[i]);
+      }
+      for (int level : kStrengths) {
+        SCOPED_TRACE(testing::Message() << "cells " << two[0] << " and " << two[1] << ", level " << level);
+        EXPECT_EQ(game::ChooseNoughtCell(Board({}, two), level), line[free]) << "win";
+        EXPECT_EQ(game::ChooseNoughtCell(Board(two, {}), level), line[free]) << "block";
+      }
     }
   }
 }
 
-TEST(GameRulesTest, LevelRulesAreSwitchedOnByTheirCodeOnly) {
-  const auto& rules = game::Rules();
-  for (int n = 1; n <= game::kRuleCount; ++n) {
-    const int expected = n >= 49 && n <= 52 ? 5 : n >= 53 && n <= 61 ? 6 : 0;
-    EXPECT_EQ(rules[n - 1].levelCode, expected) << "rule " << n;
+// Only 5 switches on Normal's replies and 6 Hard's; any other LevelCode,
+// 0 before a strength was ever chosen included, plays as Easy.
+TEST(GameRulesTest, AnyOtherLevelCodePlaysAsEasy) {
+  const std::vector<std::vector<int>> crossesTried = {{1}, {3}, {5}, {1, 8}, {3, 8}, {2, 7}, {2, 9}};
+  for (const auto& crosses : crossesTried) {
+    const BoardView board = Board(crosses, {});
+    const int easy = game::ChooseNoughtCell(board, game::kEasyCode);
+    for (int code : {-1, 0, 1, 3, 4, 7, 8}) {
+      EXPECT_EQ(game::ChooseNoughtCell(board, code), easy)
+          << "code " << code << ", crosses " << testing::PrintToString(crosses);
+    }
   }
-  // Crosses on 1 and 8, a nought on 9: rule 49 on Normal, 58 on Hard; any
-  // other code, 0 included, plays as Easy.
+  // Crosses on 1 and 8 are what sets the three apart.
   const BoardView board = Board({1, 8}, {9});
-  EXPECT_EQ(game::FirstRuleThatHolds(board, 5), 49);
-  EXPECT_EQ(game::FirstRuleThatHolds(board, 6), 58);
-  for (int code : {0, 1, 2, 3, 4, 7}) EXPECT_EQ(game::ChooseNoughtCell(board, code), 5) << "code " << code;
+  EXPECT_EQ(game::ChooseNoughtCell(board, game::kEasyCode), 5);
+  EXPECT_EQ(game::ChooseNoughtCell(board, game::kNormalCode), 7);
+  EXPECT_EQ(game::ChooseNoughtCell(board, game::kHardCode), 7);
 }
 
 TEST(GameRulesTest, FallbackTakesTheFirstFreeCellAndCell3OnlyWith7) {
   struct Case {
     std::vector<int> free;
-    int rule, cell;
+    int cell;
   };
   const Case cases[] = {
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 62, 5},
-      {{1, 2, 3, 4, 6, 7, 8, 9}, 63, 3},
-      {{1, 2, 3, 4, 6, 8, 9}, 64, 1},
-      {{2, 3, 4, 6, 8, 9}, 65, 8},
-      {{2, 3, 4, 6, 7, 9}, 63, 3},
-      {{2, 4, 6, 7, 9}, 66, 7},
-      {{2, 4, 6, 9}, 67, 9},
-      {{2, 4, 6}, 68, 2},
-      {{4, 6}, 69, 6},
-      {{4}, 70, 4},
-      {{3}, 0, 0},
-      {{}, 0, 0},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 5},
+      {{1, 2, 3, 4, 6, 7, 8, 9}, 3},
+      {{1, 2, 3, 4, 6, 8, 9}, 1},
+      {{2, 3, 4, 6, 8, 9}, 8},
+      {{2, 3, 4, 6, 7, 9}, 3},
+      {{2, 4, 6, 7, 9}, 7},
+      {{2, 4, 6, 9}, 9},
+      {{2, 4, 6}, 2},
+      {{4, 6}, 6},
+      {{4}, 4},
+      {{3}, 0},
+      {{}, 0},
   };
   for (const Case& c : cases) {
-    for (int level : {2, 5, 6}) {
-      EXPECT_EQ(game::FirstRuleThatHolds(OnlyFree(c.free), level), c.rule)
+    for (int level : kStrengths) {
+      EXPECT_EQ(game::ChooseNoughtCell(OnlyFree(c.free), level), c.cell)
           << "free cells " << testing::PrintToString(c.free) << " level " << level;
-      EXPECT_EQ(game::ChooseNoughtCell(OnlyFree(c.free), level), c.cell);
     }
   }
 }
@@ -158,11 +164,16 @@ TEST(GameRulesTest, RepliesByStrength) {
       {"first cross on 8", {8}, {}, 5, 5, 5},
       {"crosses 1 then 8, Easy and Normal took 5", {1, 8}, {5}, 3, 7, 9},
       {"crosses 1 then 8, Hard took 9", {1, 8}, {9}, 5, 7, 7},
+      {"crosses 3 then 8", {3, 8}, {5}, 1, 9, 7},
+      {"crosses 7 then 2", {7, 2}, {5}, 1, 1, 3},
+      {"crosses 9 then 2", {9, 2}, {5}, 3, 3, 1},
       {"mirror pair 1 and 6 has no level rule", {1, 6}, {5}, 3, 3, 9},
       {"win before block", {1, 2, 9}, {4, 5}, 6, 6, 6},
       {"two wins: the earlier pair", {4, 6, 8, 9}, {1, 3, 5}, 2, 2, 2},
+      {"wins on 1-4-7 and 1-5-9: the column", {2, 3, 6, 8}, {1, 4, 5}, 7, 7, 7},
+      {"wins on 3-6-9 and 3-5-7: the column", {1, 2, 4, 8}, {3, 5, 6}, 9, 9, 9},
       {"two blocks: the earlier pair", {1, 9, 7}, {5, 3}, 4, 4, 4},
-      {"Hard can be beaten: blocks 1-7, leaves 3-5-7", {1, 3, 7}, {9, 2}, 4, 4, 4},
+      {"blocks of 1-4-7 and 1-5-9: the column", {1, 4, 5}, {2, 3}, 7, 7, 7},
       {"full board", {1, 2, 6, 7, 9}, {3, 4, 5, 8}, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -173,11 +184,57 @@ TEST(GameRulesTest, RepliesByStrength) {
   }
 }
 
+// Whole games: the player's crosses in order, each answered by the
+// computer on the position it leaves, until a line is complete or the
+// board is full.
+TEST(GameRulesTest, GamesAgainstEachStrength) {
+  enum class Winner { Crosses, Noughts, None };
+  struct Case {
+    const char* what;
+    std::int32_t level;
+    std::vector<int> crosses;
+    std::vector<int> replies;  // the computer's noughts
+    Winner winner;
+  };
+  const Case cases[] = {
+      {"Easy blocks only the earlier of two lines", game::kEasyCode, {1, 9, 7, 8}, {5, 3, 4}, Winner::Crosses},
+      {"Normal likewise", game::kNormalCode, {1, 9, 7, 8}, {5, 3, 4}, Winner::Crosses},
+      {"Hard can be beaten on 3-5-7", game::kHardCode, {1, 3, 7, 5}, {9, 2, 4}, Winner::Crosses},
+      {"Easy after crosses 1 and 8", game::kEasyCode, {1, 8, 7, 9}, {5, 3, 4}, Winner::Crosses},
+      {"Normal after crosses 1 and 8 threatens 3-5-7", game::kNormalCode, {1, 8, 6}, {5, 7, 3}, Winner::Noughts},
+      {"Hard after crosses 1 and 8, to a full board", game::kHardCode, {1, 8, 5, 3, 4}, {9, 7, 2, 6}, Winner::None},
+  };
+  for (const Case& c : cases) {
+    BoardView board = Board({}, {});
+    std::vector<int> replies;
+    Winner winner = Winner::None;
+    for (int cross : c.crosses) {
+      ASSERT_EQ(game::At(board, cross), Cell::Free) << c.what << ": cross " << cross;
+      board[cross - 1] = Cell::Cross;
+      if (game::CompletedLine(board, cross, Cell::Cross)) {
+        winner = Winner::Crosses;
+        break;
+      }
+      const int nought = game::ChooseNoughtCell(board, c.level);
+      if (nought == 0) break;
+      ASSERT_EQ(game::At(board, nought), Cell::Free) << c.what << ": nought " << nought;
+      board[nought - 1] = Cell::Nought;
+      replies.push_back(nought);
+      if (game::CompletedLine(board, nought, Cell::Nought)) {
+        winner = Winner::Noughts;
+        break;
+      }
+    }
+    EXPECT_EQ(replies, c.replies) << c.what;
+    EXPECT_EQ(winner, c.winner) << c.what;
+  }
+}
+
 // A completed line's red marks count as neither mark.
 TEST(GameRulesTest, RedMarksCountAsNeitherMark) {
   BoardView board = Board({}, {});
   board[0] = board[1] = Cell::Other;  // would be pair 1, 2 of either mark
-  EXPECT_EQ(game::FirstRuleThatHolds(board, game::kHardCode), 62);
+  for (int level : kStrengths) EXPECT_EQ(game::ChooseNoughtCell(board, level), 5) << "level " << level;
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ struct YieldProbe : ui::Screen {
 
 TEST(Kong5Test, EachCallReplacesTheClipBufferStartsTheClipThenYields) {
   ui::HeadlessBackend backend;
-  ui::App app(backend);
-  backend.Attach(app);
+  ui::App& app = backend.app();
   YieldProbe screen(app, "Probe");
   screen.Show();
   media::Kong5 kong5(app);
@@ -39,8 +38,7 @@ TEST(Kong5Test, EachCallReplacesTheClipBufferStartsTheClipThenYields) {
 
 TEST(Kong5Test, AnUnknownIdPlaysNothingAndReturnsNormally) {
   ui::HeadlessBackend backend;
-  ui::App app(backend);
-  backend.Attach(app);
+  ui::App& app = backend.app();
   media::Kong5 kong5(app);
   kong5.PlaySoundResource(99);
   ASSERT_EQ(backend.Clips().size(), 1u);

@@ -2,6 +2,7 @@
 // the faces and the cheer while cheering or teasing, and the paint that a
 // hidden panel drops.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ TEST_P(MascotEndingTest, StandsAboveTheWinnerAndFlashesTheBanner) {
 
   auto& e = Main();
   ASSERT_TRUE(e.rboy(0).Visible);
+  // 1024 pixels put the demo screen at 6772.5 twips: the mascot's place is
+  // on a half twip, and must read back exactly for the banner to find it.
+  ASSERT_EQ(e.Picture1.Left.get(), 6772.5f);
   EXPECT_TRUE(e.Image15.Visible);
   EXPECT_FALSE(e.Image5.Visible);
   EXPECT_EQ(MascotAboveCrosses(), ending.aboveCrosses);
@@ -300,21 +304,59 @@ TEST_F(MascotTest, PressingNewGameSilencesTheCheerButTheFacesBlinkOn) {
   EXPECT_EQ(ClipIds(), Clips{73});
 }
 
+// Both blinks keep their phase from one game to the next: the faces go on
+// from the last face of the game before, and the banner from its last
+// frame, also through the second in which the main screen, behind the WAIT
+// screen, flashes five frames unseen. The games show different numbers of
+// frames, so that the phases they hand on differ.
 TEST_F(MascotTest, BlinkPhasesCarryOverToTheNextGame) {
   StartGame();
   TwoPlayers();
-  Play("X1 O4 X2 O5 X3");
-  backend.KeyPress(13);  // a new game: the main screen closes after 1 s
-  backend.Advance(1000);
-  ASSERT_FALSE(forms.form111.IsLoaded());
-  forms.form111.MascotBlink = 1;
-  forms.form111.BannerBlink = 1;
+  const auto otherFace = [](const std::string& face) { return face == "smile" ? "laugh" : "smile"; };
+  const auto flipped = [](const std::string& frame, int times) {
+    return (frame == "YOU WIN light") == (times % 2 == 0) ? "YOU WIN light" : "YOU WIN dark";
+  };
+  // The next frame after `now`, within one banner tick.
+  const auto nextFrame = [this](const std::string& now) {
+    std::string frame = Banner();
+    for (int ms = 0; frame == now && ms < 200; ++ms) {
+      backend.Advance(1);
+      frame = Banner();
+    }
+    return frame;
+  };
+  std::string lastFace, lastFrame;
+  std::set<std::string> firstFaces, firstFrames;
+  for (int frames : {1, 2, 3, 4, 1}) {
+    SCOPED_TRACE(testing::Message() << "a game that shows " << frames << " frames");
+    ASSERT_EQ(app.ActiveScreen(), &forms.form111);
+    Play("X1 O4 X2 O5 X3");  // at one instant: no banner frame between the first cross and the end
+    ASSERT_TRUE(Main().rboy(0).Visible);
+    backend.Advance(70);
+    const std::string face = Face();
+    const std::string frame = nextFrame("");
+    if (lastFace.empty()) {
+      EXPECT_EQ(face, "smile") << "the program starts with the smiling face";
+      EXPECT_EQ(frame, "YOU WIN light") << "and with the light banner";
+    } else {
+      EXPECT_EQ(face, otherFace(lastFace));
+      EXPECT_EQ(frame, flipped(lastFrame, 5 + 1));
+    }
+    firstFaces.insert(face);
+    firstFrames.insert(frame);
 
-  backend.Advance(1500);  // and comes back freshly loaded
-  ASSERT_EQ(app.ActiveScreen(), &forms.form111);
-  ASSERT_FALSE(Main().rboy(0).Visible);
-  EXPECT_EQ(forms.form111.MascotBlink, 1);
-  EXPECT_EQ(forms.form111.BannerBlink, 1);
+    lastFrame = frame;
+    for (int shown = 1; shown < frames; ++shown) lastFrame = nextFrame(lastFrame);
+    backend.Advance(100);  // between two frames
+    backend.KeyPress(13);  // a new game: the faces blink on in silence until the main screen closes
+    while (forms.form111.IsLoaded()) {
+      lastFace = Face();
+      backend.Advance(1);
+    }
+    backend.Advance(1500);  // and it comes back freshly loaded
+  }
+  EXPECT_EQ(firstFaces, (std::set<std::string>{"laugh", "smile"}));
+  EXPECT_EQ(firstFrames, (std::set<std::string>{"YOU WIN dark", "YOU WIN light"}));
 }
 
 }  // namespace

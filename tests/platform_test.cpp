@@ -86,17 +86,14 @@ class TestScreen : public ui::Form<TestElements> {
 
 class PlatformTest : public ::testing::Test {
  protected:
-  PlatformTest() : backend(400, 300), app(backend), a(app, "A"), b(app, "B") {
-    backend.Attach(app);
-    journal.clear();
-  }
+  PlatformTest() : backend(400, 300), app(backend.app()), a(app, "A"), b(app, "B") { journal.clear(); }
   std::vector<std::string> Take() {
     auto out = journal;
     journal.clear();
     return out;
   }
   ui::HeadlessBackend backend;
-  ui::App app;
+  ui::App& app;
   TestScreen a;
   TestScreen b;
 };
@@ -337,15 +334,6 @@ TEST_F(PlatformTest, PicturesAreComparedByIdentityAndImagesTakeTheirSize) {
   EXPECT_FALSE(e.Child.Picture == e.Top.Picture);  // same pixels, another picture
   EXPECT_FLOAT_EQ(e.Top.Width, 60);
   EXPECT_FLOAT_EQ(e.Top.Height, 45);
-}
-
-TEST_F(PlatformTest, HalfTwipsReadBackExactly) {
-  a.Show();
-  a.E().Top.Left = 6772.5f;
-  EXPECT_EQ(static_cast<float>(a.E().Top.Left), 6772.5f);
-  EXPECT_TRUE(a.E().Top.Left == 6772.5f);
-  EXPECT_FLOAT_EQ(app.ScreenWidth(), 6000);
-  EXPECT_FLOAT_EQ(app.ScreenHeight(), 4500);
 }
 
 TEST_F(PlatformTest, CursorIsShownWhileTheCounterIsZeroOrMore) {

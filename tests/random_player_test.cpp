@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "random_player_session.h"
 #include "screens/forms.h"
+#include "test_game.h"
 
 namespace {
 
@@ -45,27 +46,14 @@ TEST(RandomPlayerTest, Seed3OnOddTwips1025x769) { PlaySeed(3, 1025, 769); }
 TEST(RandomPlayerTest, Seed4On1366x768) { PlaySeed(4, 1366, 768); }
 
 // The game on the player's backend, which can also deliver input late.
-class RandomPlayerFindingsTest : public ::testing::Test {
+class RandomPlayerFindingsTest : public ::testing::Test, protected TestGame<random_player::PlayerBackend> {
  protected:
-  RandomPlayerFindingsTest() {
-    backend.Attach(app);
-    forms.Start();
-    backend.Advance(2500);
-  }
-
-  screens::Form111Elements& Main() { return forms.form111.E(); }
-  static float X(const ui::Element& e) { return e.ScreenLeft() + e.Width / 2; }
-  static float Y(const ui::Element& e) { return e.ScreenTop() + e.Height / 2; }
-  void ClickOn(const ui::Element& e) { backend.Click(X(e), Y(e)); }
+  RandomPlayerFindingsTest() { StartGame(); }
 
   // Brings the main screen in front of whatever screen is there, which no
   // player can do: the screens must still hand the cursor back and keep the
   // board sound from such a state.
   void ShowMainScreenOverTheOthers() { forms.form111.Show(); }
-
-  random_player::PlayerBackend backend{1024, 768};
-  ui::App app{backend};
-  screens::Forms forms{app};
 };
 
 // The exit screen lowers the cursor counter at every Activate and raises it
@@ -115,8 +103,8 @@ TEST_F(RandomPlayerFindingsTest, ComputerWaitsUntilTheCrossIsComplete) {
   ClickOn(Main().ImgAnnTool2);   // X2
   ClickOn(Main().ImgAnnTool14);  // O5 by the player
   backend.Advance(499);
-  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, X(Main().ImgAnnTool3), Y(Main().ImgAnnTool3));
-  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, X(Main().ImgAnnTool3), Y(Main().ImgAnnTool3));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseDown, CentreX(Main().ImgAnnTool3), CentreY(Main().ImgAnnTool3));
+  backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool3), CentreY(Main().ImgAnnTool3));
   backend.PumpLate(1);  // X3, handled as the computer's tick is due
   EXPECT_TRUE(Main().Command6.DisabledPicture == Main().Command1.Picture) << "the computer has not moved";
   EXPECT_TRUE(Main().Command3.DisabledPicture == forms.form1.E().RedCross()) << "the crosses' line is red";
