@@ -21,8 +21,6 @@ namespace ui {
 
 namespace {
 
-constexpr char kWindowTitle[] = "Tic-Tac-Toe";
-
 int ShiftBits(Uint16 mod) {
   int bits = 0;
   if (mod & KMOD_SHIFT) bits |= keys::kShiftBit;
@@ -171,7 +169,7 @@ struct SdlBackend::Impl {
   AudioOutput sound{audio};
   bool exiting = false;  // the program ends with this backend
 
-  void OpenWindow();
+  void OpenWindow(const std::string& title);
   void FollowWindowSize();
   void FitDesktop();
   void FinishStartUp();
@@ -179,14 +177,14 @@ struct SdlBackend::Impl {
   void Translate(App& app, const SDL_Event& event);
 };
 
-void SdlBackend::Impl::OpenWindow() {
+void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // The plain window surface: a renderer would map OpenGL for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The game keeps running, full size, behind another program (Alt+Tab),
   // and a game that waits for a move need not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_APP_NAME, kWindowTitle);
+  if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   // With no session bus (a bare X server), libdbus would launch one for
   // SDL's desktop queries and leave its daemon running after the game.
   if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
@@ -205,7 +203,7 @@ void SdlBackend::Impl::OpenWindow() {
   // size when the desktop changes.
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return;
-  window = SDL_CreateWindow(kWindowTitle, 0, 0, mode.w, mode.h,
+  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return;
   x11::MarkFullScreen(window);
@@ -313,7 +311,11 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
   app.Post(input);
 }
 
-SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
+SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
+  impl_->OpenWindow(settings.title);
+  // The icon goes on with the first frame.
+  if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
+}
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
 
@@ -440,12 +442,6 @@ void SdlBackend::Impl::ApplyIcon() {
     SDL_FreeSurface(s);
   }
   icon = Bitmap();
-}
-
-void SdlBackend::SetWindowIcon(const Bitmap& icon) {
-  if (!impl_->window || icon.width <= 0 || icon.height <= 0) return;
-  impl_->icon = icon;
-  if (impl_->firstFrameShown) impl_->ApplyIcon();
 }
 
 }  // namespace ui
