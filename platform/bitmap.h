@@ -71,7 +71,6 @@ struct Bitmap {
   const std::uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   std::uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 
-  void Fill(std::uint32_t argb);
   void FillRect(int x, int y, int w, int h, std::uint32_t argb);  // clipped, opaque
   void FillRect(const PixelRect& r, std::uint32_t argb) { FillRect(r.x, r.y, r.w, r.h, argb); }
   // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
