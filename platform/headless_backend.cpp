@@ -11,7 +11,8 @@ namespace {
 // A RIFF WAVE image by its header; whether its samples decode is the sound
 // device's business, which the headless backend has none of.
 bool IsWaveImage(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ int HeldButtons(Uint32 state) {
   return bits;
 }
 
-
 // Keys by their place on the keyboard: runs of places whose codes follow one
 // another, then single keys. The keypad digits are matched by place so that
 // they play the board whether Num Lock is on or off.
@@ -130,9 +129,7 @@ constexpr std::array<int, SDL_NUM_SCANCODES> kKeyOfPlace = [] {
   return table;
 }();
 
-int VirtualKeyByPlace(SDL_Scancode code) {
-  return code >= 0 && code < SDL_NUM_SCANCODES ? kKeyOfPlace[code] : 0;
-}
+int VirtualKeyByPlace(SDL_Scancode code) { return code >= 0 && code < SDL_NUM_SCANCODES ? kKeyOfPlace[code] : 0; }
 
 // Letters follow the keyboard layout (A is where the layout puts A); every
 // other key goes by place, and so do the letters of a layout without Latin
