@@ -5,15 +5,19 @@
 #include "media/pictures.h"
 #include "platform/app.h"
 #include "platform/sdl_backend.h"
+#include "platform/trace.h"
 #include "screens/forms.h"
 
 int main() {
-  ui::SdlBackend backend;
+  // The benchmark hands the game a descriptor for its timer trace.
+  ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
+  ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
+  if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
+  ui::SdlBackend backend(window);
   if (!backend.Ok()) {
     std::fprintf(stderr, "tictactoe: cannot open the game's window (is a graphical desktop running?)\n");
     return 1;
   }
-  if (auto icon = media::LoadPicture("Form111", "icon")) backend.SetWindowIcon(ui::Bitmap(icon->Pixels()));
   ui::App app(backend);
   screens::Forms forms(app);
   try {

@@ -20,7 +20,8 @@ constexpr std::int64_t kTooltipShowUs = 5'000'000;
 // through to their container, as disabled controls do.
 Element* HitTest(const Container& c, float x, float y) {
   for (Element* e : c.Children()) {
-    if (!e->Visible || !e->IsVisual() || dynamic_cast<GraphicalButton*>(e)) continue;
+    if (!e->Visible || !e->IsVisual()) continue;
+    if (auto* button = dynamic_cast<GraphicalButton*>(e); button && !button->Enabled) continue;
     if (x < e->Left || y < e->Top || x >= e->Left + e->Width || y >= e->Top + e->Height) continue;
     if (auto* box = dynamic_cast<PictureBox*>(e)) {
       if (Element* inner = HitTest(*box, x - e->Left - box->ClientLeft(), y - e->Top - box->ClientTop())) {

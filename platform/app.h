@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "bitmap.h"
-#include "screen.h"
+#include "platform/backend.h"
+#include "platform/bitmap.h"
+#include "platform/screen.h"
 
 namespace ui {
 
@@ -43,8 +43,6 @@ class InputHold {
 
 class App {
  public:
-  static constexpr int kTwipsPerPixel = 15;
-
   explicit App(Backend& backend);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -77,7 +75,6 @@ class App {
   // --- state -----------------------------------------------------------
   Screen* ActiveScreen() const { return active_; }
   Screen* FrontScreen() const { return zorder_.empty() ? nullptr : zorder_.front(); }
-  const std::vector<Screen*>& ShownScreens() const { return zorder_; }  // front first
   // Milliseconds, and microseconds, on the backend's clock.
   std::int64_t Now() const;
   std::int64_t NowUs() const;

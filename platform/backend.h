@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace ui {
 

@@ -1,10 +1,6 @@
 #include "platform/bitmap.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-
-#include "platform/sdl_surface.h"
 
 namespace ui {
 
@@ -13,8 +9,6 @@ Bitmap::Bitmap(int w, int h, std::uint32_t fill)
 
 Bitmap::Bitmap(const PixelView& copyOf)
     : width(copyOf.width), height(copyOf.height), pixels(copyOf.pixels.begin(), copyOf.pixels.end()) {}
-
-void Bitmap::Fill(std::uint32_t argb) { std::fill(pixels.begin(), pixels.end(), argb); }
 
 void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -123,22 +117,6 @@ void Region::JoinClosestPair() {
   rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best1));
   rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best0));
   Add(joined);
-}
-
-Bitmap BitmapFromSurface(SDL_Surface* surface) {
-  Bitmap out;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return out;
-  out = Bitmap(argb->w, argb->h);
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
-    std::copy(row, row + argb->w, &out.At(0, y));
-  }
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
-  return out;
 }
 
 }  // namespace ui

@@ -98,7 +98,6 @@ struct Bitmap {
   const std::uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   std::uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 
-  void Fill(std::uint32_t argb);
   void FillRect(int x, int y, int w, int h, std::uint32_t argb) { Canvas(*this).FillRect(x, y, w, h, argb); }
   void FillRect(const PixelRect& r, std::uint32_t argb) { FillRect(r.x, r.y, r.w, r.h, argb); }
   bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) { return Canvas(*this).Blend(src, x, y, clip); }

@@ -200,10 +200,9 @@ void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) co
   if (c.Empty()) return;
   t.FillRect(c, BackColor);
   if (BorderStyle == 1) {
-    // A sunken steel frame, lit from the top left, that sits quietly on the
-    // game's black screens.
-    DrawFrame(t, r, c, 0xFF3A4150u, 0xFF8A94A8u, 0);
-    DrawFrame(t, r, c, 0xFF1C2028u, 0xFF4C5566u, 1);
+    const SunkenFrame& frame = Frame;
+    DrawFrame(t, r, c, frame.outerShade, frame.outerLight, 0);
+    DrawFrame(t, r, c, frame.innerShade, frame.innerLight, 1);
   }
   const PixelRect client = ClientRect(r, TwipsToPixels(ClientLeft()));
   const PixelRect inner = Intersect(c, client);
@@ -250,7 +249,7 @@ void GraphicalButton::Draw(const Canvas& t, int ox, int oy, const PixelRect& cli
   t.FillRect(c, 0xFFC0C0C0u);
   DrawFrame(t, r, c, 0xFFFFFFFFu, 0xFF404040u, 0);
   DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 1);
-  if (const auto& pic = DisabledPicture.get()) {
+  if (const auto& pic = Enabled ? Picture.get() : DisabledPicture.get()) {
     const PixelView& p = pic->Pixels();
     t.Blend(p, r.x + (r.w - p.width) / 2, r.y + (r.h - p.height) / 2, c);
   }

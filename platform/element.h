@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "picture.h"
-#include "property.h"
+#include "platform/bitmap.h"
+#include "platform/picture.h"
+#include "platform/property.h"
 
 namespace ui {
 
@@ -109,6 +109,14 @@ class Image : public Element {
   void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 };
 
+// The colours of a sunken 2-pixel frame: each ring is shaded on its top and
+// left edges and lit on its bottom and right edges.
+struct SunkenFrame {
+  std::uint32_t outerShade, outerLight, innerShade, innerLight;
+  bool operator==(const SunkenFrame&) const = default;
+};
+inline constexpr SunkenFrame kGreySunkenFrame{0xFF808080u, 0xFFFFFFFFu, 0xFF404040u, 0xFFC0C0C0u};
+
 // Picture box: a rectangle with a background colour, an optional picture,
 // child elements and a paint surface. What PaintPicture draws lies over the
 // children and is lost when the box is hidden or its screen is redrawn.
@@ -117,6 +125,7 @@ class PictureBox : public Element, public Container {
   explicit PictureBox(std::string name);
   Property<PictureRef> Picture{this, nullptr};
   Property<int> BorderStyle{this, 0};          // 0 none, 1 sunken 2-pixel frame
+  Property<SunkenFrame> Frame{this, kGreySunkenFrame};
   Property<std::uint32_t> BackColor{this, 0xFF000000u};
 
   // Draws `picture` at natural size, top-left at (x, y) twips in the box's
@@ -157,13 +166,15 @@ class Label : public Element {
   void Fit();
 };
 
-// Graphical command button that is always disabled: it shows its
-// `DisabledPicture` centred on a raised button face and takes no mouse.
+// Graphical command button: its `Picture` centred on a raised button face.
+// A disabled button shows its `DisabledPicture` instead and lets the mouse
+// through to its container.
 class GraphicalButton : public Element {
  public:
   using Element::Element;
   Property<PictureRef> Picture{this, nullptr};
   Property<PictureRef> DisabledPicture{this, nullptr};
+  Property<bool> Enabled{this, true};
 
   void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
 };

@@ -1,11 +1,21 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
-#include "platform/wave.h"
-
 namespace ui {
+
+namespace {
+
+// A RIFF WAVE image by its header; whether its samples decode is the sound
+// device's business, which the headless backend has none of.
+bool IsWaveImage(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+}  // namespace
 
 HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
 
@@ -23,9 +33,7 @@ void HeadlessBackend::Present(std::span<const PixelRect> changed) {
 }
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {
-  ClipConverter clip;
-  const bool playable = clip.Load(wave, AudioFormat{});
-  clips_.push_back({NowMs(), std::vector<std::uint8_t>(wave.begin(), wave.end()), playable});
+  clips_.push_back({NowMs(), std::vector<std::uint8_t>(wave.begin(), wave.end()), IsWaveImage(wave)});
   if (auto action = std::exchange(onNextClip_, nullptr)) action();
 }
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "backend.h"
+#include "platform/app.h"
+#include "platform/backend.h"
 
 namespace ui {
 
@@ -61,11 +61,12 @@ class HeadlessBackend : public Backend {
   // just as a handler's sound starts).
   void WhenNextClipStarts(std::function<void()> action) { onNextClip_ = std::move(action); }
 
-  // Every clip started, in order, with the time and whether it could play.
+  // Every clip started, in order, with the time and whether it is a WAVE
+  // image (its header; decoding is left to the sound device).
   struct Clip {
     std::int64_t atMs;
     std::vector<std::uint8_t> bytes;
-    bool playable;
+    bool playable;  // a RIFF WAVE header
   };
   const std::vector<Clip>& Clips() const { return clips_; }
   void ClearClips() { clips_.clear(); }

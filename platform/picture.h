@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace ui {
 

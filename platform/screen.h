@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "bitmap.h"
-#include "element.h"
+#include "platform/bitmap.h"
+#include "platform/element.h"
 
 namespace ui {
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,6 @@
 namespace ui {
 
 namespace {
-
-constexpr char kWindowTitle[] = "Tic-Tac-Toe";
 
 int ShiftBits(Uint16 mod) {
   int bits = 0;
@@ -49,70 +48,90 @@ int HeldButtons(Uint32 state) {
   return bits;
 }
 
+// Keys by their place on the keyboard: runs of places whose codes follow one
+// another, then single keys. The keypad digits are matched by place so that
+// they play the board whether Num Lock is on or off.
+struct PlaceRun {
+  SDL_Scancode first, last;
+  int firstKey;
+};
+constexpr PlaceRun kPlaceRuns[] = {
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, keys::kA},
+    {SDL_SCANCODE_1, SDL_SCANCODE_9, keys::kDigit1},
+    {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, keys::kNumpad1},
+    {SDL_SCANCODE_F1, SDL_SCANCODE_F12, keys::kF1},
+    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, keys::kF13},
+};
 
-// Keys by their place on the keyboard. The keypad digits are matched by place
-// so that they play the board whether Num Lock is on or off.
-int VirtualKeyByPlace(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return keys::kA + (code - SDL_SCANCODE_A);
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return keys::kDigit0 + 1 + (code - SDL_SCANCODE_1);
-  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return keys::kNumpad0 + 1 + (code - SDL_SCANCODE_KP_1);
-  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return keys::kF1 + (code - SDL_SCANCODE_F1);
-  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return keys::kF1 + 12 + (code - SDL_SCANCODE_F13);
-  switch (code) {
-    case SDL_SCANCODE_0: return keys::kDigit0;
-    case SDL_SCANCODE_KP_0: return keys::kNumpad0;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER: return keys::kEnter;
-    case SDL_SCANCODE_ESCAPE: return keys::kEscape;
-    case SDL_SCANCODE_SPACE: return keys::kSpace;
-    case SDL_SCANCODE_LEFT: return keys::kLeft;
-    case SDL_SCANCODE_UP: return keys::kUp;
-    case SDL_SCANCODE_RIGHT: return keys::kRight;
-    case SDL_SCANCODE_DOWN: return keys::kDown;
-    case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return 16;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return 17;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return 18;
-    case SDL_SCANCODE_PAUSE: return 19;
-    case SDL_SCANCODE_CAPSLOCK: return 20;
-    case SDL_SCANCODE_PAGEUP: return 33;
-    case SDL_SCANCODE_PAGEDOWN: return 34;
-    case SDL_SCANCODE_END: return 35;
-    case SDL_SCANCODE_HOME: return 36;
-    case SDL_SCANCODE_PRINTSCREEN: return 44;
-    case SDL_SCANCODE_INSERT: return 45;
-    case SDL_SCANCODE_DELETE: return 46;
-    case SDL_SCANCODE_LGUI: return 91;
-    case SDL_SCANCODE_RGUI: return 92;
-    case SDL_SCANCODE_APPLICATION: return 93;
-    case SDL_SCANCODE_KP_MULTIPLY: return 106;
-    case SDL_SCANCODE_KP_PLUS: return 107;
-    case SDL_SCANCODE_KP_MINUS: return 109;
-    case SDL_SCANCODE_KP_PERIOD: return 110;
-    case SDL_SCANCODE_KP_DIVIDE: return 111;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 144;
-    case SDL_SCANCODE_SCROLLLOCK: return 145;
-    case SDL_SCANCODE_SEMICOLON: return 186;
-    case SDL_SCANCODE_EQUALS: return 187;
-    case SDL_SCANCODE_COMMA: return 188;
-    case SDL_SCANCODE_MINUS: return 189;
-    case SDL_SCANCODE_PERIOD: return 190;
-    case SDL_SCANCODE_SLASH: return 191;
-    case SDL_SCANCODE_GRAVE: return 192;
-    case SDL_SCANCODE_LEFTBRACKET: return 219;
-    case SDL_SCANCODE_BACKSLASH:
-    case SDL_SCANCODE_NONUSHASH: return 220;
-    case SDL_SCANCODE_RIGHTBRACKET: return 221;
-    case SDL_SCANCODE_APOSTROPHE: return 222;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 226;
-    default: return 0;
+struct PlaceKey {
+  SDL_Scancode place;
+  int key;
+};
+constexpr PlaceKey kPlaceKeys[] = {
+    {SDL_SCANCODE_0, keys::kDigit0},
+    {SDL_SCANCODE_KP_0, keys::kNumpad0},
+    {SDL_SCANCODE_RETURN, keys::kEnter},
+    {SDL_SCANCODE_RETURN2, keys::kEnter},
+    {SDL_SCANCODE_KP_ENTER, keys::kEnter},
+    {SDL_SCANCODE_ESCAPE, keys::kEscape},
+    {SDL_SCANCODE_SPACE, keys::kSpace},
+    {SDL_SCANCODE_LEFT, keys::kLeft},
+    {SDL_SCANCODE_UP, keys::kUp},
+    {SDL_SCANCODE_RIGHT, keys::kRight},
+    {SDL_SCANCODE_DOWN, keys::kDown},
+    {SDL_SCANCODE_BACKSPACE, keys::kBackspace},
+    {SDL_SCANCODE_TAB, keys::kTab},
+    {SDL_SCANCODE_LSHIFT, keys::kShift},
+    {SDL_SCANCODE_RSHIFT, keys::kShift},
+    {SDL_SCANCODE_LCTRL, keys::kControl},
+    {SDL_SCANCODE_RCTRL, keys::kControl},
+    {SDL_SCANCODE_LALT, keys::kAlt},
+    {SDL_SCANCODE_RALT, keys::kAlt},
+    {SDL_SCANCODE_PAUSE, keys::kPause},
+    {SDL_SCANCODE_CAPSLOCK, keys::kCapsLock},
+    {SDL_SCANCODE_PAGEUP, keys::kPageUp},
+    {SDL_SCANCODE_PAGEDOWN, keys::kPageDown},
+    {SDL_SCANCODE_END, keys::kEnd},
+    {SDL_SCANCODE_HOME, keys::kHome},
+    {SDL_SCANCODE_PRINTSCREEN, keys::kPrintScreen},
+    {SDL_SCANCODE_INSERT, keys::kInsert},
+    {SDL_SCANCODE_DELETE, keys::kDelete},
+    {SDL_SCANCODE_LGUI, keys::kLeftSystem},
+    {SDL_SCANCODE_RGUI, keys::kRightSystem},
+    {SDL_SCANCODE_APPLICATION, keys::kMenu},
+    {SDL_SCANCODE_KP_MULTIPLY, keys::kNumpadMultiply},
+    {SDL_SCANCODE_KP_PLUS, keys::kNumpadPlus},
+    {SDL_SCANCODE_KP_MINUS, keys::kNumpadMinus},
+    {SDL_SCANCODE_KP_PERIOD, keys::kNumpadPeriod},
+    {SDL_SCANCODE_KP_DIVIDE, keys::kNumpadDivide},
+    {SDL_SCANCODE_NUMLOCKCLEAR, keys::kNumLock},
+    {SDL_SCANCODE_SCROLLLOCK, keys::kScrollLock},
+    {SDL_SCANCODE_SEMICOLON, keys::kSemicolon},
+    {SDL_SCANCODE_EQUALS, keys::kEquals},
+    {SDL_SCANCODE_COMMA, keys::kComma},
+    {SDL_SCANCODE_MINUS, keys::kMinus},
+    {SDL_SCANCODE_PERIOD, keys::kPeriod},
+    {SDL_SCANCODE_SLASH, keys::kSlash},
+    {SDL_SCANCODE_GRAVE, keys::kGrave},
+    {SDL_SCANCODE_LEFTBRACKET, keys::kLeftBracket},
+    {SDL_SCANCODE_BACKSLASH, keys::kBackslash},
+    {SDL_SCANCODE_NONUSHASH, keys::kBackslash},
+    {SDL_SCANCODE_RIGHTBRACKET, keys::kRightBracket},
+    {SDL_SCANCODE_APOSTROPHE, keys::kApostrophe},
+    {SDL_SCANCODE_NONUSBACKSLASH, keys::kExtraBackslash},
+};
+
+// The two lists above as one table by place; 0 for a key the game never gets.
+constexpr std::array<int, SDL_NUM_SCANCODES> kKeyOfPlace = [] {
+  std::array<int, SDL_NUM_SCANCODES> table{};
+  for (const PlaceRun& run : kPlaceRuns) {
+    for (int place = run.first; place <= run.last; ++place) table[place] = run.firstKey + (place - run.first);
   }
-}
+  for (const PlaceKey& k : kPlaceKeys) table[k.place] = k.key;
+  return table;
+}();
+
+int VirtualKeyByPlace(SDL_Scancode code) { return code >= 0 && code < SDL_NUM_SCANCODES ? kKeyOfPlace[code] : 0; }
 
 // Letters follow the keyboard layout (A is where the layout puts A); every
 // other key goes by place, and so do the letters of a layout without Latin
@@ -164,7 +183,7 @@ struct SdlBackend::Impl {
   AudioOutput sound{audio};
   bool exiting = false;  // the program ends with this backend
 
-  void OpenWindow();
+  void OpenWindow(const std::string& title);
   void FollowWindowSize();
   void FitDesktop();
   void FinishStartUp();
@@ -173,14 +192,14 @@ struct SdlBackend::Impl {
   void WaitRest(std::int64_t us);
 };
 
-void SdlBackend::Impl::OpenWindow() {
+void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // The plain window surface: a renderer would map OpenGL for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The game keeps running, full size, behind another program (Alt+Tab),
   // and a game that waits for a move need not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_APP_NAME, kWindowTitle);
+  if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   // With no session bus (a bare X server), libdbus would launch one for
   // SDL's desktop queries and leave its daemon running after the game.
   if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
@@ -200,7 +219,7 @@ void SdlBackend::Impl::OpenWindow() {
   // size when the desktop changes.
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return;
-  window = SDL_CreateWindow(kWindowTitle, 0, 0, mode.w, mode.h,
+  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return;
   x11::MarkFullScreen(window);
@@ -310,7 +329,11 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
   app.Post(input);
 }
 
-SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) { impl_->OpenWindow(); }
+SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
+  impl_->OpenWindow(settings.title);
+  // The icon goes on with the first frame.
+  if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
+}
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
 
@@ -475,12 +498,6 @@ void SdlBackend::Impl::ApplyIcon() {
     SDL_FreeSurface(s);
   }
   icon = Bitmap();
-}
-
-void SdlBackend::SetWindowIcon(const Bitmap& icon) {
-  if (!impl_->window || icon.width <= 0 || icon.height <= 0) return;
-  impl_->icon = icon;
-  if (impl_->firstFrameShown) impl_->ApplyIcon();
 }
 
 }  // namespace ui

@@ -7,22 +7,29 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
-#include "backend.h"
+#include "platform/backend.h"
+#include "platform/bitmap.h"
 
 namespace ui {
 
+// What the desktop shows of the program: its window's title (also the name
+// SDL gives the program) and icon (none when empty).
+struct WindowSettings {
+  std::string title;
+  Bitmap icon;
+};
+
 class SdlBackend : public Backend {
  public:
-  SdlBackend();
+  explicit SdlBackend(const WindowSettings& settings = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // False when no window could be opened; the game then cannot run.
   bool Ok() const;
-  // The picture the desktop shows for the program's window.
-  void SetWindowIcon(const Bitmap& icon);
   // The program ends with this backend: an open sound device is then only
   // silenced, not closed (closing waits tens of milliseconds for SDL's audio
   // thread), and goes with the process.

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #pragma once
-// A trace of timer ticks for the benchmark: when TICTACTOE_TRACE_FD names a
-// file descriptor the game inherited, every tick writes one line to it with
-// a single write(2); otherwise a tick costs one test of a number. The game
-// itself opens no file for it.
+// A trace of timer ticks for a benchmark: when the program names a file
+// descriptor it inherited (main reads its number from an environment
+// variable), every tick writes one line to it with a single write(2);
+// otherwise a tick costs one test of a number. No file is opened for it.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,10 +17,10 @@
 
 namespace ui::trace {
 
-// The descriptor named by TICTACTOE_TRACE_FD, or -1 when none is named or it
-// is not open.
-inline int DescriptorFromEnvironment() {
-  const char* text = std::getenv("TICTACTOE_TRACE_FD");
+// The descriptor named by the environment variable `variable`, or -1 when
+// none is named or it is not open.
+inline int DescriptorFromEnvironment(const char* variable) {
+  const char* text = std::getenv(variable);
   if (!text || !*text) return -1;
   char* end = nullptr;
   const long fd = std::strtol(text, &end, 10);
@@ -28,7 +28,9 @@ inline int DescriptorFromEnvironment() {
   return static_cast<int>(fd);
 }
 
-inline const int kFd = DescriptorFromEnvironment();
+// Where ticks are written; -1 for nowhere. Set once, before the loop runs.
+inline int tickFd = -1;
+inline void WriteTicksTo(int fd) { tickFd = fd; }
 
 // Writes "<CLOCK_MONOTONIC ns> <interval ms> <Screen>.<Timer> <due us>\n". The
 // due time is on the App's microsecond clock: the time the timer was switched on plus a
@@ -45,12 +47,12 @@ inline void WriteTimerTick(const Timer& timer, std::int64_t dueUs) {
                               static_cast<long long>(dueUs));
   if (n <= 0 || n >= static_cast<int>(sizeof line)) return;
   // A trace the bench stopped reading is not the game's concern.
-  [[maybe_unused]] const ssize_t written = write(kFd, line, static_cast<size_t>(n));
+  [[maybe_unused]] const ssize_t written = write(tickFd, line, static_cast<size_t>(n));
 }
 
 // Called for every timer tick, just before its handler runs.
 inline void TimerTick(const Timer& timer, std::int64_t dueUs) {
-  if (kFd >= 0) WriteTimerTick(timer, dueUs);
+  if (tickFd >= 0) WriteTimerTick(timer, dueUs);
 }
 
 }  // namespace ui::trace

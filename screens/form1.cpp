@@ -2,6 +2,7 @@
 
 #include "media/pictures.h"
 #include "screens/forms.h"
+#include "screens/steel_frame.h"
 
 namespace screens {
 
@@ -30,6 +31,7 @@ void Form1::Design(Form1Elements& e) {
     holders[i]->Width = 540;
     holders[i]->Height = 540;
     holders[i]->BorderStyle = 1;
+    holders[i]->Frame = kSteelFrame;
     holders[i]->Visible = false;
     if (!marks_[i]) marks_[i] = media::LoadPicture("Form1", names[i]);
     holders[i]->Picture = marks_[i];

@@ -2,6 +2,7 @@
 
 #include "media/pictures.h"
 #include "screens/forms.h"
+#include "screens/steel_frame.h"
 
 namespace screens {
 
@@ -74,6 +75,7 @@ void Form111::Design(Form111Elements& e) {
   e.rboy1(1).Picture = media::LoadPicture("Form111", "rboy1(1)");
   Size(e.rboy(0), 3315, 810);
   e.rboy(0).BorderStyle = 1;
+  e.rboy(0).Frame = kSteelFrame;
   e.rboy(0).BackColor = 0xFF000000u;
   e.rboy(0).Visible = false;
   WithPicture(e.Image3, 2955, 480);
@@ -83,6 +85,7 @@ void Form111::Design(Form111Elements& e) {
   // --- demo screen: cell N at (kCellPitch * (column - 1), kCellPitch * (row - 1)) ---
   Size(e.Picture1, 1815, 1815);
   e.Picture1.BorderStyle = 1;
+  e.Picture1.Frame = kSteelFrame;
   e.Picture1.BackColor = 0xFF0000C0u;
   e.Picture1.ToolTipText = "Demo Screen";
   for (int n = 1; n <= 9; ++n) {
@@ -90,6 +93,7 @@ void Form111::Design(Form111Elements& e) {
     cell.Left = kCellPitch * ((n - 1) % 3);
     cell.Top = kCellPitch * ((n - 1) / 3);
     Size(cell, 550, 550);
+    cell.Enabled = false;
   }
   e.Command1.Picture = media::LoadPicture("Form111", "Command1");
 

@@ -3,6 +3,7 @@
 #include "media/pictures.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
+#include "screens/steel_frame.h"
 
 namespace screens {
 
@@ -23,6 +24,7 @@ void Form3::Design(Form3Elements& e) {
     box->Height = 1095;
     box->BackColor = 0xFF000000u;
     box->BorderStyle = 1;
+    box->Frame = kSteelFrame;
   }
 
   // The blue answers show; the orange frames are hidden holders.

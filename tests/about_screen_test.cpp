@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 #include "platform/keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 
 class BoardScenario : public GameFixture {
  protected:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "board_scenario.h"
+#include "tests/board_scenario.h"
 #include "platform/keys.h"
 
 namespace {

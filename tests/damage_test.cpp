@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 #include "platform/bitmap.h"
 #include "platform/keys.h"
 

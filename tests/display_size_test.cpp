@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "e2e_layout.h"
+#include "tests/e2e_layout.h"
 #include "platform/keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "e2e_desktop.h"
+#include "tests/e2e_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

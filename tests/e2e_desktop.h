@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_display.h"
+#include "tests/e2e_display.h"
 
 struct _XDisplay;
 

@@ -1,4 +1,4 @@
-#include "e2e_display.h"
+#include "tests/e2e_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

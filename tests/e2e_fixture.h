@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_display.h"
-#include "e2e_layout.h"
+#include "tests/e2e_display.h"
+#include "tests/e2e_layout.h"
 
 // A desktop size for the tests that run on several.
 struct Desktop {

@@ -1,4 +1,4 @@
-#include "e2e_layout.h"
+#include "tests/e2e_layout.h"
 
 #include <algorithm>
 #include <cstdio>

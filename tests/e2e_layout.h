@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "e2e_display.h"
+#include "tests/e2e_display.h"
 #include "platform/element.h"
-#include "test_game.h"
+#include "tests/test_game.h"
 
 namespace e2e {
 

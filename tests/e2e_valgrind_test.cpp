@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "e2e_fixture.h"
+#include "tests/e2e_fixture.h"
 #include "platform/keys.h"
 
 namespace {

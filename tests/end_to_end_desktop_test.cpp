@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_desktop.h"
-#include "e2e_fixture.h"
+#include "tests/e2e_desktop.h"
+#include "tests/e2e_fixture.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "e2e_fixture.h"
+#include "tests/e2e_fixture.h"
 #include "platform/keys.h"
 
 namespace {

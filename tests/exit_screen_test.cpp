@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 #include "platform/keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "test_game.h"
+#include "tests/test_game.h"
 
 class GameFixture : public ::testing::Test, protected TestGame<> {
  protected:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "tests/game_fixture.h"
 #include "platform/keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board_scenario.h"
+#include "tests/board_scenario.h"
 #include "platform/geometry.h"
 
 namespace {

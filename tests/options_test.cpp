@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board_scenario.h"
+#include "tests/board_scenario.h"
 
 namespace {
 

@@ -22,9 +22,25 @@
 #include "media/pictures.h"
 #include "media/resources.h"
 #include "platform/bitmap.h"
-#include "platform/sdl_surface.h"
 
 namespace {
+
+// Copies an SDL surface of any format into an ARGB bitmap (empty on failure).
+ui::Bitmap BitmapFromSurface(SDL_Surface* surface) {
+  ui::Bitmap out;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return out;
+  out = ui::Bitmap(argb->w, argb->h);
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+    std::copy(row, row + argb->w, &out.At(0, y));
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  return out;
+}
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -278,7 +294,7 @@ TEST_P(PictureCatalogueTest, CarriesExactlySdlImagesPixelsAndNotTheFile) {
   const std::vector<std::uint8_t> file = File(row.path);
   SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
   ASSERT_TRUE(surface) << IMG_GetError();
-  const ui::Bitmap reference = ui::BitmapFromSurface(surface);
+  const ui::Bitmap reference = BitmapFromSurface(surface);
   SDL_FreeSurface(surface);
   const ui::PixelView& baked = picture->Pixels();
   ASSERT_EQ(baked.width, reference.width);

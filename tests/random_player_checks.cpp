@@ -1,4 +1,4 @@
-#include "random_player_checks.h"
+#include "tests/random_player_checks.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 #include "game/board.h"
 #include "game/opponent.h"
 #include "platform/keys.h"
-#include "random_player_report.h"
+#include "tests/random_player_report.h"
 #include "screens/forms.h"
 
 namespace random_player {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "random_player_program.h"
-#include "random_player_report.h"
+#include "tests/random_player_program.h"
+#include "tests/random_player_report.h"
 
 namespace random_player {
 

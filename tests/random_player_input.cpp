@@ -1,4 +1,4 @@
-#include "random_player_input.h"
+#include "tests/random_player_input.h"
 
 #include <algorithm>
 

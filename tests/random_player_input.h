@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "random_player_program.h"
+#include "tests/random_player_program.h"
 
 namespace random_player {
 

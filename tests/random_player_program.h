@@ -13,7 +13,7 @@
 
 #include "media/resources.h"
 #include "platform/headless_backend.h"
-#include "test_game.h"
+#include "tests/test_game.h"
 
 namespace random_player {
 

@@ -1,4 +1,4 @@
-#include "random_player_report.h"
+#include "tests/random_player_report.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "random_player_session.h"
+#include "tests/random_player_session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "random_player_checks.h"
-#include "random_player_input.h"
+#include "tests/random_player_checks.h"
+#include "tests/random_player_input.h"
 
 namespace random_player {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "random_player_program.h"
-#include "random_player_report.h"
+#include "tests/random_player_program.h"
+#include "tests/random_player_report.h"
 
 namespace random_player {
 

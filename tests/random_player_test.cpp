@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "random_player_session.h"
+#include "tests/random_player_session.h"
 #include "screens/forms.h"
-#include "test_game.h"
+#include "tests/test_game.h"
 
 namespace {
 

@@ -117,7 +117,7 @@ class SdlSmoke : public ::testing::Test {
   // tries.
   void OpenBackend() {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      backend_ = std::make_unique<ui::SdlBackend>();
+      backend_ = std::make_unique<ui::SdlBackend>(ui::WindowSettings{.title = "Smoke Probe", .icon = {}});
       if (backend_->Ok()) return;
       backend_.reset();
     }
@@ -203,7 +203,7 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
 TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_EQ(Shell("xdotool search --name '^Tic-Tac-Toe$'"), 0) << "no window titled Tic-Tac-Toe";
+  ASSERT_EQ(Shell("xdotool search --name '^Smoke Probe$'"), 0) << "no window with the title it was given";
   ASSERT_EQ(Shell("xdotool mousemove 300 200"), 0);  // the keyboard follows the pointer without a window manager
 
   // Keypad keys with Num Lock off (the X server's default); for the digits

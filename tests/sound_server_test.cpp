@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_fixture.h"
+#include "tests/e2e_fixture.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
 
