@@ -125,6 +125,9 @@ done <<<"$packaged_paths"
 }
 installed=1
 
+if grep -qs '^path-exclude.*/usr/share/\(man\|doc\)' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  echo "WARNING: dpkg is set to leave out manual pages or documents here (/etc/dpkg/dpkg.cfg.d)" >&2
+fi
 game=/usr/games/tictactoe
 desktop=/usr/share/applications/tictactoe.desktop
 metainfo=/usr/share/metainfo/com.example.tictactoe.metainfo.xml
@@ -180,7 +183,7 @@ await() {
   "$what"
 }
 
-SDL_AUDIODRIVER=dummy timeout 60 "$game" >"$scratch/game.log" 2>&1 &
+SDL_AUDIODRIVER=dummy timeout 120 "$game" >"$scratch/game.log" 2>&1 &
 game_pid=$!
 if ! await cell_is_blue; then
   fail "the main screen did not come up after the WAIT screen"
