@@ -106,10 +106,13 @@ debs=("$scratch"/tictactoe_*.deb)
 changes=("$scratch"/tictactoe_*.changes)
 [[ -f ${debs[0]} && -f ${changes[0]} ]] || fatal "no tictactoe_*.deb and .changes next to the source tree"
 
-# lintian checks the .deb and the .buildinfo through the .changes.
-lintian_report=$(lintian "${changes[0]}" 2>"$scratch/lintian.log") || cat "$scratch/lintian.log" >&2
+# lintian checks the .deb and the .buildinfo through the .changes. Its notes
+# (I:) are shown too, for the hardening ones: a build that lost Debian's
+# flags (fortified functions, bind-now) is only noted.
+lintian_report=$(lintian -I "${changes[0]}" 2>"$scratch/lintian.log") || cat "$scratch/lintian.log" >&2
 echo "lintian: ${lintian_report:-no tags}"
 grep -q '^[EW]: ' <<<"$lintian_report" && fail "lintian reports errors or warnings"
+grep -q '^.: .* hardening-' <<<"$lintian_report" && fail "the program lacks some of Debian's hardening"
 
 # --- installed with apt -------------------------------------------------------
 packaged_paths=$(dpkg-deb -c "${debs[0]}" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
