@@ -29,8 +29,8 @@ std::vector<Kind> Kinds() {
        {"/tmp/.X11-unix/", "@/tmp/.X11-unix/", "~/.Xauthority", "~/.Xdefaults", "/etc/X11/", "/usr/share/X11/"}},
       {"cursor theme (libXcursor)", {"/usr/share/icons/", "~/.icons/", "~/.local/share/icons/", "/usr/share/pixmaps/"}},
       {"sound: ALSA configuration and devices",
-       {"/usr/share/alsa/", "/etc/alsa/", "/etc/asound.conf", "/usr/etc/alsa/", "/usr/etc/asound.conf", "~/.asoundrc", "~/.config/alsa/", "/var/lib/alsa/",
-        "/dev/snd", "/dev/aload"}},
+       {"/usr/share/alsa/", "/etc/alsa/", "/etc/asound.conf", "/usr/etc/alsa/", "/usr/etc/asound.conf", "~/.asoundrc",
+        "~/.config/alsa/", "/var/lib/alsa/", "/dev/snd", "/dev/aload"}},
       {"sound: PulseAudio / PipeWire client",
        {"/etc/pulse/", "~/.config/pulse", "~/.pulse", "/var/run/pulse/", "/run/pulse/", "/tmp/pulse-", "/run/user/",
         "/etc/machine-id", "/var/lib/dbus/machine-id", "/dev/shm/", "~/.config/pipewire/", "/etc/pipewire/"}},
@@ -46,14 +46,13 @@ std::string Expand(const std::string& prefix, const std::string& home) {
 
 bool Under(const std::string& path, const std::string& prefix) { return path.rfind(prefix, 0) == 0; }
 
-const std::set<std::string> kWritingCalls = {"mkdir",  "mkdirat",  "unlink",   "unlinkat", "rename", "renameat",
-                                              "renameat2", "symlink", "symlinkat", "link",   "linkat", "chmod",
-                                              "fchmodat", "chown",  "fchownat", "truncate", "creat",  "utimensat"};
+const std::set<std::string> kWritingCalls = {"mkdir",     "mkdirat", "unlink",    "unlinkat", "rename", "renameat",
+                                             "renameat2", "symlink", "symlinkat", "link",     "linkat", "chmod",
+                                             "fchmodat",  "chown",   "fchownat",  "truncate", "creat",  "utimensat"};
 
 }  // namespace
 
-bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std::ostream& summary,
-                std::ostream& full) {
+bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std::ostream& summary, std::ostream& full) {
   const char* homeEnv = std::getenv("HOME");
   const std::string home = homeEnv ? homeEnv : "/root";
   const std::vector<Kind> kinds = Kinds();
@@ -91,8 +90,7 @@ bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std:
       continue;
     }
     const bool writes = (kWritingCalls.count(call) && !failed) ||
-                        ((call == "open" || call == "openat") && !failed &&
-                         std::regex_search(rest, writeFlagsRe));
+                        ((call == "open" || call == "openat") && !failed && std::regex_search(rest, writeFlagsRe));
     const bool triedToCreate = kWritingCalls.count(call) && rest.find("EEXIST") != std::string::npos;
     if (call.rfind("shm", 0) == 0) seen["X server: socket, authority, resources"].insert("MIT-SHM segments");
     // Only the path arguments: a readlink's answer is not a path touched.
@@ -107,8 +105,8 @@ bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std:
       full << call << (failed ? " (failed) " : " ") << path << '\n';
 
       std::string kind;
-      const bool ownFile = (!sourceDir.empty() && Under(path, sourceDir) && path != program) ||
-                           std::regex_search(path, assetRe);
+      const bool ownFile =
+          (!sourceDir.empty() && Under(path, sourceDir) && path != program) || std::regex_search(path, assetRe);
       if (path == program || std::regex_match(path, exeLinkRe)) {
         kind = "the program itself";
       } else if (!ownFile) {

@@ -12,7 +12,6 @@ namespace bench {
 
 // Prints one line per kind (and every failure in full) to `summary`, every
 // path to `full`; returns true when the check passes.
-bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std::ostream& summary,
-                std::ostream& full);
+bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std::ostream& summary, std::ostream& full);
 
 }  // namespace bench

@@ -308,8 +308,8 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
 
   const double paintG = Median(Each(game, [](const Run& r) { return r.firstPaintMs; }));
   const double paintB = Median(Each(bare, [](const Run& r) { return r.firstPaintMs; }));
-  Row("exec to first paint, ms", Fixed(paintG, 1), Fixed(paintB, 1), Fixed(paintG / paintB, 2) + " x",
-      "<= 1.15 x bare", Mark(paintG <= 1.15 * paintB));
+  Row("exec to first paint, ms", Fixed(paintG, 1), Fixed(paintB, 1), Fixed(paintG / paintB, 2) + " x", "<= 1.15 x bare",
+      Mark(paintG <= 1.15 * paintB));
   auto ranWaited = [](const std::vector<Run>& runs) {
     return Fixed(Median(Each(runs, [](const Run& r) { return r.startRanMs; })), 1) + " / " +
            Fixed(Median(Each(runs, [](const Run& r) { return r.startWaitedMs; })), 1);
@@ -327,9 +327,7 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
     return Fixed(program, 3) + " + " + Fixed(xserver, 3) + " X" + (sound ? " + " + Fixed(server, 3) + " S" : "") +
            " = " + Fixed(program + xserver + (sound ? server : 0), 3);
   };
-  auto total = [&](double program, double xserver, double server) {
-    return program + xserver + (sound ? server : 0);
-  };
+  auto total = [&](double program, double xserver, double server) { return program + xserver + (sound ? server : 0); };
   const double idleG = Median(Each(game, [](const Run& r) { return r.idleProgram; }));
   const double idleGX = Median(Each(game, [](const Run& r) { return r.idleX; }));
   const double idleGS = Median(Each(game, [](const Run& r) { return r.idleSound; }));
@@ -337,9 +335,8 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   const double idleBX = Median(Each(bare, [](const Run& r) { return r.idleX; }));
   const double idleBS = Median(Each(bare, [](const Run& r) { return r.idleSound; }));
   Row("CPU % of a core, main screen waiting (" + std::to_string(s.idleMs / 1000) + " s)", cpu(idleG, idleGX, idleGS),
-      cpu(idleB, idleBX, idleBS),
-      Fixed(total(idleG, idleGX, idleGS) / total(idleB, idleBX, idleBS), 2) + " x", "<= 0.15 % together",
-      Mark(total(idleG, idleGX, idleGS) <= 0.15));
+      cpu(idleB, idleBX, idleBS), Fixed(total(idleG, idleGX, idleGS) / total(idleB, idleBX, idleBS), 2) + " x",
+      "<= 0.15 % together", Mark(total(idleG, idleGX, idleGS) <= 0.15));
   const double cheerG = Median(Each(game, [](const Run& r) { return r.cheerProgram; }));
   const double cheerGX = Median(Each(game, [](const Run& r) { return r.cheerX; }));
   const double cheerGS = Median(Each(game, [](const Run& r) { return r.cheerSound; }));
@@ -408,8 +405,7 @@ int RunAll(const Settings& s) {
 }
 
 // One short session under strace: start, a move, the about screen, leave.
-int CheckOutside(const std::string& game, const std::string& source, const std::string& log,
-                 const std::string& list) {
+int CheckOutside(const std::string& game, const std::string& source, const std::string& log, const std::string& list) {
   XWatch x;
   if (!x.Ok()) return 2;
   Layout l(x.Width(), x.Height());
@@ -448,16 +444,26 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (arg == "--game") s.game = value();
-    else if (arg == "--bare") s.bare = value();
-    else if (arg == "--xserver") s.xserver = std::atoi(value().c_str());
-    else if (arg == "--soundserver") s.soundServer = std::atoi(value().c_str());
-    else if (arg == "--runs") s.runs = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--quick") s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
-    else if (arg == "--files") files = value();
-    else if (arg == "--source") source = value();
-    else if (arg == "--log") log = value();
-    else if (arg == "--list") list = value();
+    if (arg == "--game")
+      s.game = value();
+    else if (arg == "--bare")
+      s.bare = value();
+    else if (arg == "--xserver")
+      s.xserver = std::atoi(value().c_str());
+    else if (arg == "--soundserver")
+      s.soundServer = std::atoi(value().c_str());
+    else if (arg == "--runs")
+      s.runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--quick")
+      s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
+    else if (arg == "--files")
+      files = value();
+    else if (arg == "--source")
+      source = value();
+    else if (arg == "--log")
+      log = value();
+    else if (arg == "--list")
+      list = value();
     else {
       std::fprintf(stderr, "tictactoe_measure: unknown argument %s\n", arg.c_str());
       return 2;

@@ -10,7 +10,7 @@
 namespace bench {
 
 struct Tick {
-  std::int64_t ns = 0;     // CLOCK_MONOTONIC when the tick ran
+  std::int64_t ns = 0;  // CLOCK_MONOTONIC when the tick ran
   int intervalMs = 0;
   std::string timer;       // "Screen.Timer"
   std::int64_t dueUs = 0;  // when the App had it due, on the App's microsecond clock

@@ -287,9 +287,7 @@ float App::Fit::ToLayoutY(float twips) const {
 PixelRect App::Fit::ToDisplay(const PixelRect& r) const {
   if (r.Empty()) return {};
   auto lo = [](int v, int num, int den) { return static_cast<int>(static_cast<long long>(v) * num / den); };
-  auto hi = [](int v, int num, int den) {
-    return static_cast<int>((static_cast<long long>(v) * num + den - 1) / den);
-  };
+  auto hi = [](int v, int num, int den) { return static_cast<int>((static_cast<long long>(v) * num + den - 1) / den); };
   // A display pixel d reads layout pixels from d * layout / shown, so the
   // first one reaching r.x is below r.x * shown / layout by at most one.
   const int x0 = std::max(0, lo(r.x, shown.w, layout.w) - 1), y0 = std::max(0, lo(r.y, shown.h, layout.h) - 1);
@@ -365,7 +363,8 @@ void App::DispatchMouse(const InputEvent& raw) {
     ev.y = fit.ToLayoutY(raw.y);
   }
   Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
-  auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler, void (Screen::*formHandler)(int, int, float, float)) {
+  auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler,
+                     void (Screen::*formHandler)(int, int, float, float)) {
     if (target) {
       if (handler) handler(ev.button, ev.shift, ev.x - target->ScreenLeft(), ev.y - target->ScreenTop());
     } else {
@@ -394,7 +393,8 @@ void App::DispatchMouse(const InputEvent& raw) {
       // The screen that got the press may have closed in the meantime.
       if (!cap.screen->IsLoaded() || cap.screen->LoadSerial() != cap.loadSerial) break;
       deliver(cap.element, *cap.screen, cap.element ? cap.element->MouseUp : MouseHandler(), &Screen::Form_MouseUp);
-      if (ev.button != 1 || !cap.element || !cap.screen->IsLoaded() || cap.screen->LoadSerial() != cap.loadSerial) break;
+      if (ev.button != 1 || !cap.element || !cap.screen->IsLoaded() || cap.screen->LoadSerial() != cap.loadSerial)
+        break;
       if (FrontScreen() == cap.screen && HitTest(*cap.screen->Elements(), ev.x, ev.y) == cap.element &&
           cap.element->Click) {
         cap.element->Click();

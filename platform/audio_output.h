@@ -105,10 +105,10 @@ class AudioOutput : public AudioFeed {
 
   AudioSystem& system_;
   const Opening opening_;
-  std::thread opener_;               // opening the device in the background
+  std::thread opener_;  // opening the device in the background
   std::atomic<bool> openerDone_{false};
-  bool openerOk_ = false;            // written by the opener before openerDone_
-  std::string openingWith_;          // the sound setup when the open began
+  bool openerOk_ = false;    // written by the opener before openerDone_
+  std::string openingWith_;  // the sound setup when the open began
   bool firstFrameShown_ = false;
   std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool open_ = false;

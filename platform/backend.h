@@ -15,7 +15,7 @@ class App;
 struct InputEvent {
   enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp };
   Kind kind = Kind::MouseMove;
-  float x = 0;     // twips from the display's top-left corner (mouse events)
+  float x = 0;  // twips from the display's top-left corner (mouse events)
   float y = 0;
   int button = 0;  // mouse button bit (keys.h)
   int key = 0;     // virtual-key code (keys.h)

@@ -4,8 +4,7 @@
 
 namespace ui {
 
-Bitmap::Bitmap(int w, int h, std::uint32_t fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Bitmap::Bitmap(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 Bitmap::Bitmap(const PixelView& copyOf)
     : width(copyOf.width), height(copyOf.height), pixels(copyOf.pixels.begin(), copyOf.pixels.end()) {}

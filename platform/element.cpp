@@ -42,8 +42,8 @@ Placement PlacementOf(const Container& c, const PixelRect& display) {
   return {client.x, client.y, Intersect(outer.clip, client)};
 }
 
-void DrawFrame(const Canvas& t, const PixelRect& r, const PixelRect& clip, std::uint32_t topLeft, std::uint32_t bottomRight,
-               int inset) {
+void DrawFrame(const Canvas& t, const PixelRect& r, const PixelRect& clip, std::uint32_t topLeft,
+               std::uint32_t bottomRight, int inset) {
   const int x = r.x + inset, y = r.y + inset, w = r.w - 2 * inset, h = r.h - 2 * inset;
   if (w <= 0 || h <= 0) return;
   t.FillRect(Intersect({x, y, w, 1}, clip), topLeft);
@@ -215,8 +215,8 @@ void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) co
 // --- Label ------------------------------------------------------------------
 
 void Label::OnPropertySet(const void* property, bool changed) {
-  if (changed && AutoSize && (property == &Caption || property == &AutoSize || property == &FontSize ||
-                              property == &FontBold)) {
+  if (changed && AutoSize &&
+      (property == &Caption || property == &AutoSize || property == &FontSize || property == &FontBold)) {
     Fit();
   }
   Element::OnPropertySet(property, changed);

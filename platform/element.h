@@ -124,7 +124,7 @@ class PictureBox : public Element, public Container {
  public:
   explicit PictureBox(std::string name);
   Property<PictureRef> Picture{this, nullptr};
-  Property<int> BorderStyle{this, 0};          // 0 none, 1 sunken 2-pixel frame
+  Property<int> BorderStyle{this, 0};  // 0 none, 1 sunken 2-pixel frame
   Property<SunkenFrame> Frame{this, kGreySunkenFrame};
   Property<std::uint32_t> BackColor{this, 0xFF000000u};
 

@@ -33,10 +33,14 @@ int ShiftBits(Uint16 mod) {
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return keys::kLeftButton;
-    case SDL_BUTTON_RIGHT: return keys::kRightButton;
-    case SDL_BUTTON_MIDDLE: return keys::kMiddleButton;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return keys::kLeftButton;
+    case SDL_BUTTON_RIGHT:
+      return keys::kRightButton;
+    case SDL_BUTTON_MIDDLE:
+      return keys::kMiddleButton;
+    default:
+      return 0;
   }
 }
 
@@ -157,8 +161,8 @@ std::int64_t MonotonicUs() {
 struct SdlBackend::Impl {
   bool videoUp = false;
   SDL_Window* window = nullptr;
-  int scale = 1;   // screen pixels per layout pixel, each way
-  int width = 0;   // the layout's pixels
+  int scale = 1;  // screen pixels per layout pixel, each way
+  int width = 0;  // the layout's pixels
   int height = 0;
   std::vector<std::uint32_t> row;  // one scaled row, reused
   // The frame is composed straight on the window surface when that holds

@@ -41,10 +41,9 @@ inline void WriteTimerTick(const Timer& timer, std::int64_t dueUs) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   const Screen* screen = timer.OwnerScreen();
   char line[160];
-  const int n = std::snprintf(line, sizeof line, "%lld %d %s.%s %lld\n",
-                              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, timer.Interval.get(),
-                              screen ? screen->Name().c_str() : "-", timer.Name().c_str(),
-                              static_cast<long long>(dueUs));
+  const int n = std::snprintf(
+      line, sizeof line, "%lld %d %s.%s %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+      timer.Interval.get(), screen ? screen->Name().c_str() : "-", timer.Name().c_str(), static_cast<long long>(dueUs));
   if (n <= 0 || n >= static_cast<int>(sizeof line)) return;
   // A trace the bench stopped reading is not the game's concern.
   [[maybe_unused]] const ssize_t written = write(tickFd, line, static_cast<size_t>(n));

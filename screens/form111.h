@@ -33,40 +33,39 @@ struct Form111Elements : ui::ElementSet {
   ui::Array<ui::PictureBox> rboy1{"rboy1", {1}};  // smiling face holder
   ui::Array<ui::PictureBox> rboy{"rboy", {0}};    // the result panel
   //   children of rboy(0):
-  ui::Image Image3{"Image3"};                     // "YOU WIN", light shade (holder)
-  ui::Image Image4{"Image4"};                     // tongue-out face (holder)
-  ui::Array<ui::Image> Image1{"Image1", 19};      // 18: smiling face holder in rboy(0); 0..17: mark images
-  ui::PictureBox Picture1{"Picture1"};            // the demo screen
+  ui::Image Image3{"Image3"};                 // "YOU WIN", light shade (holder)
+  ui::Image Image4{"Image4"};                 // tongue-out face (holder)
+  ui::Array<ui::Image> Image1{"Image1", 19};  // 18: smiling face holder in rboy(0); 0..17: mark images
+  ui::PictureBox Picture1{"Picture1"};        // the demo screen
   //   children of Picture1: the demo cells
-  ui::GraphicalButton Command1{"Command1"}, Command2{"Command2"}, Command3{"Command3"},
-      Command4{"Command4"}, Command5{"Command5"}, Command6{"Command6"},
-      Command7{"Command7"}, Command8{"Command8"}, Command9{"Command9"};
+  ui::GraphicalButton Command1{"Command1"}, Command2{"Command2"}, Command3{"Command3"}, Command4{"Command4"},
+      Command5{"Command5"}, Command6{"Command6"}, Command7{"Command7"}, Command8{"Command8"}, Command9{"Command9"};
   // Cell buttons: 1..9 crosses board, 10..18 noughts board.
   ui::Image ImgAnnTool1{"ImgAnnTool1"}, ImgAnnTool2{"ImgAnnTool2"}, ImgAnnTool3{"ImgAnnTool3"},
-      ImgAnnTool4{"ImgAnnTool4"}, ImgAnnTool5{"ImgAnnTool5"}, ImgAnnTool6{"ImgAnnTool6"},
-      ImgAnnTool7{"ImgAnnTool7"}, ImgAnnTool8{"ImgAnnTool8"}, ImgAnnTool9{"ImgAnnTool9"},
-      ImgAnnTool10{"ImgAnnTool10"}, ImgAnnTool11{"ImgAnnTool11"}, ImgAnnTool12{"ImgAnnTool12"},
-      ImgAnnTool13{"ImgAnnTool13"}, ImgAnnTool14{"ImgAnnTool14"}, ImgAnnTool15{"ImgAnnTool15"},
-      ImgAnnTool16{"ImgAnnTool16"}, ImgAnnTool17{"ImgAnnTool17"}, ImgAnnTool18{"ImgAnnTool18"};
-  ui::Label Label2{"Label2"};  // visible = a cross has been placed in this game
+      ImgAnnTool4{"ImgAnnTool4"}, ImgAnnTool5{"ImgAnnTool5"}, ImgAnnTool6{"ImgAnnTool6"}, ImgAnnTool7{"ImgAnnTool7"},
+      ImgAnnTool8{"ImgAnnTool8"}, ImgAnnTool9{"ImgAnnTool9"}, ImgAnnTool10{"ImgAnnTool10"},
+      ImgAnnTool11{"ImgAnnTool11"}, ImgAnnTool12{"ImgAnnTool12"}, ImgAnnTool13{"ImgAnnTool13"},
+      ImgAnnTool14{"ImgAnnTool14"}, ImgAnnTool15{"ImgAnnTool15"}, ImgAnnTool16{"ImgAnnTool16"},
+      ImgAnnTool17{"ImgAnnTool17"}, ImgAnnTool18{"ImgAnnTool18"};
+  ui::Label Label2{"Label2"};    // visible = a cross has been placed in this game
   ui::Image Image27{"Image27"};  // the chosen strength's word
   ui::Image Image26{"Image26"}, Image25{"Image25"}, Image24{"Image24"};  // HARD, NORMAL, EASY holders
   ui::Image Image23{"Image23"}, Image2{"Image2"}, Image22{"Image22"};    // Easy, Normal, Hard squares
-  ui::Image Image21{"Image21"};  // TWO PLAYERS, chosen
-  ui::Image Image20{"Image20"};  // TWO PLAYERS, choosable
-  ui::Image Image19{"Image19"};  // ONE PLAYER, choosable
-  ui::Image Image18{"Image18"};  // ONE PLAYER, chosen
-  ui::Image Image17{"Image17"};  // the credit hot spot
-  ui::Image Image16{"Image16"};  // "YOU WIN", dark shade (holder)
-  ui::Array<ui::Label> Label1{"Label1", 3};  // margin labels of the menu row
-  ui::Image Image15{"Image15"};  // the mascot
-  ui::Image Image6{"Image6"};    // NEW GAME
-  ui::Image Image14{"Image14"}, Image13{"Image13"};  // ABOUT hover, normal holders
-  ui::Image Image12{"Image12"};  // ABOUT
-  ui::Image Image11{"Image11"}, Image10{"Image10"};  // EXIT hover, normal holders
-  ui::Image Image9{"Image9"};    // EXIT
-  ui::Image Image8{"Image8"}, Image7{"Image7"};  // NEW GAME hover, normal holders
-  ui::Image Image5{"Image5"};    // the title banner
+  ui::Image Image21{"Image21"};                                          // TWO PLAYERS, chosen
+  ui::Image Image20{"Image20"};                                          // TWO PLAYERS, choosable
+  ui::Image Image19{"Image19"};                                          // ONE PLAYER, choosable
+  ui::Image Image18{"Image18"};                                          // ONE PLAYER, chosen
+  ui::Image Image17{"Image17"};                                          // the credit hot spot
+  ui::Image Image16{"Image16"};                                          // "YOU WIN", dark shade (holder)
+  ui::Array<ui::Label> Label1{"Label1", 3};                              // margin labels of the menu row
+  ui::Image Image15{"Image15"};                                          // the mascot
+  ui::Image Image6{"Image6"};                                            // NEW GAME
+  ui::Image Image14{"Image14"}, Image13{"Image13"};                      // ABOUT hover, normal holders
+  ui::Image Image12{"Image12"};                                          // ABOUT
+  ui::Image Image11{"Image11"}, Image10{"Image10"};                      // EXIT hover, normal holders
+  ui::Image Image9{"Image9"};                                            // EXIT
+  ui::Image Image8{"Image8"}, Image7{"Image7"};                          // NEW GAME hover, normal holders
+  ui::Image Image5{"Image5"};                                            // the title banner
 
   // Cell N's demo cell and cell button k (1..18) by number.
   ui::GraphicalButton& Command(int n);
@@ -177,7 +176,7 @@ class Form111 : public ui::Form<Form111Elements> {
   void PressSquare(ui::Image& square);
   void ReleaseSquare(ui::Image& square);
   void ChooseStrength(std::int32_t levelIndex);  // the three strength clicks
-  void PlayCell(int cell);  // a keypad digit
+  void PlayCell(int cell);                       // a keypad digit
   void PlaySoundResource(std::int16_t id);
 
   game::BoardView ReadBoard();

@@ -2,8 +2,7 @@
 
 namespace screens {
 
-Forms::Forms(ui::App& a)
-    : app(a), kong5(a), form1(*this), form111(*this), form2(*this), form3(*this), about(*this) {}
+Forms::Forms(ui::App& a) : app(a), kong5(a), form1(*this), form111(*this), form2(*this), form3(*this), about(*this) {}
 
 void Forms::Start() { form1.Show(); }
 

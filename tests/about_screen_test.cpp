@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/game_fixture.h"
 #include "platform/keys.h"
+#include "tests/game_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/board_scenario.h"
 #include "platform/keys.h"
+#include "tests/board_scenario.h"
 
 namespace {
 

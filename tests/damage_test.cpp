@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/game_fixture.h"
 #include "platform/bitmap.h"
 #include "platform/keys.h"
+#include "tests/game_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "tests/e2e_layout.h"
 #include "platform/keys.h"
+#include "tests/e2e_layout.h"
 
 namespace {
 

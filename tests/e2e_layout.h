@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "tests/e2e_display.h"
 #include "platform/element.h"
+#include "tests/e2e_display.h"
 #include "tests/test_game.h"
 
 namespace e2e {

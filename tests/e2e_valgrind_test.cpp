@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e_fixture.h"
 #include "platform/keys.h"
+#include "tests/e2e_fixture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_desktop.h"
-#include "tests/e2e_fixture.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "tests/e2e_desktop.h"
+#include "tests/e2e_fixture.h"
 
 namespace {
 

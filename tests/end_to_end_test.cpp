@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "tests/e2e_fixture.h"
 #include "platform/keys.h"
+#include "tests/e2e_fixture.h"
 
 namespace {
 

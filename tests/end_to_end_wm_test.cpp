@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "tests/e2e_desktop.h"
 #include "tests/e2e_fixture.h"
-#include "platform/keys.h"
 
 namespace {
 

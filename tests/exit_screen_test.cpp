@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "tests/game_fixture.h"
 #include "platform/keys.h"
+#include "tests/game_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/game_fixture.h"
 #include "platform/keys.h"
+#include "tests/game_fixture.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // PlaySoundResource: the clip buffer, cutting, and the yield after the start.
 
+#include "media/kong5.h"
+
 #include <gtest/gtest.h>
 
-#include "media/kong5.h"
 #include "media/resources.h"
 #include "platform/app.h"
 #include "platform/headless_backend.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_scenario.h"
 #include "platform/geometry.h"
+#include "tests/board_scenario.h"
 
 namespace {
 

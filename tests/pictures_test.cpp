@@ -2,6 +2,8 @@
 // and transparency the screens rely on, and the program carries exactly the
 // pixels SDL_image reads from it, baked in at build time, and not the file.
 
+#include "media/pictures.h"
+
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "media/pictures.h"
 #include "media/resources.h"
 #include "platform/bitmap.h"
 
@@ -265,11 +266,11 @@ TEST_P(PictureCatalogueTest, FileHasTheCatalogueFormat) {
       ASSERT_GE(bytes.size(), 54u);
       EXPECT_EQ(bytes[0], 'B');
       EXPECT_EQ(bytes[1], 'M');
-      EXPECT_EQ(S32(bytes, 14), 40);        // BITMAPINFOHEADER
+      EXPECT_EQ(S32(bytes, 14), 40);  // BITMAPINFOHEADER
       EXPECT_EQ(S32(bytes, 18), row.width);
       EXPECT_EQ(S32(bytes, 22), row.height);
-      EXPECT_EQ(U16(bytes, 28), 24);        // bits per pixel
-      EXPECT_EQ(S32(bytes, 30), 0);         // BI_RGB, uncompressed
+      EXPECT_EQ(U16(bytes, 28), 24);  // bits per pixel
+      EXPECT_EQ(S32(bytes, 30), 0);   // BI_RGB, uncompressed
       EXPECT_EQ(static_cast<size_t>(S32(bytes, 2)), bytes.size());
       break;
     }
@@ -385,7 +386,7 @@ TEST(PictureCatalogue, MenuWordsLieWithinTheirHoverColumns) {
     int first, last;
   };
   const Word words[] = {
-      {"pictures/Form111/Image7.gif", 2, 149},  {"pictures/Form111/Image8.gif", 2, 149},
+      {"pictures/Form111/Image7.gif", 2, 149},   {"pictures/Form111/Image8.gif", 2, 149},
       {"pictures/Form111/Image13.gif", 28, 121}, {"pictures/Form111/Image14.gif", 28, 121},
       {"pictures/Form111/Image10.gif", 46, 106}, {"pictures/Form111/Image11.gif", 46, 106},
   };

@@ -46,7 +46,7 @@ class TestScreen : public ui::Form<TestElements> {
   }
   void Form_KeyUp(int key, int) override { Log("KeyUp " + std::to_string(key)); }
 
-  int variable = 0;          // outlives the elements
+  int variable = 0;              // outlives the elements
   std::function<void()> onTick;  // what Timer1 does
   std::function<void()> onKey;   // what a key press does
   std::function<void()> onUnload;
@@ -57,7 +57,10 @@ class TestScreen : public ui::Form<TestElements> {
     e.Box.Stack({&e.Child});
     e.Timer1.Enabled = false;
     e.Timer1.Interval = 100;
-    e.Timer1.Tick = [this] { Log("Tick"); if (onTick) onTick(); };
+    e.Timer1.Tick = [this] {
+      Log("Tick");
+      if (onTick) onTick();
+    };
     Place(e.Top, 0, 0, 300, 300);
     Place(e.Box, 1500, 0, 1500, 1500);
     e.Box.BorderStyle = 1;
@@ -156,7 +159,10 @@ TEST_F(PlatformTest, ReachingAnElementOfAnUnloadedScreenLoadsItHidden) {
 
 TEST_F(PlatformTest, EndStopsAtOnceWithoutUnload) {
   a.Show();
-  a.E().Top.Click = [this] { app.End(); journal.push_back("after End"); };
+  a.E().Top.Click = [this] {
+    app.End();
+    journal.push_back("after End");
+  };
   Take();
   backend.QueueKey(InputEvent::Kind::KeyDown, 65);
   backend.Click(150, 150);
@@ -197,10 +203,10 @@ TEST_F(PlatformTest, PictureBoxChildrenSitInsideTheBorder) {
 TEST_F(PlatformTest, MovesReachOnlyElementsWithAMoveHandler) {
   a.Show();
   Take();
-  backend.MouseMove(150, 150);   // Top has no MouseMove: nothing, not Under
-  backend.MouseMove(3100, 100);  // Margin label without handler: nothing
-  backend.MouseMove(5000, 2000); // Under has one
-  backend.MouseMove(100, 4000);  // the background
+  backend.MouseMove(150, 150);    // Top has no MouseMove: nothing, not Under
+  backend.MouseMove(3100, 100);   // Margin label without handler: nothing
+  backend.MouseMove(5000, 2000);  // Under has one
+  backend.MouseMove(100, 4000);   // the background
   EXPECT_EQ(Take(), (Lines{"A.Under_MouseMove", "A.Form_MouseMove"}));
 }
 
@@ -365,7 +371,7 @@ TEST_F(PlatformTest, NothingRedrawsWhenNothingVisibleChanged) {
   const int before = backend.PresentCount();
   a.E().Top.Visible = true;  // same value
   a.E().Box.Visible = false;
-  a.E().Child.Left = 10;     // inside a hidden box
+  a.E().Child.Left = 10;  // inside a hidden box
   app.PresentIfDirty();
   EXPECT_EQ(backend.PresentCount(), before + 1);
   app.PresentIfDirty();

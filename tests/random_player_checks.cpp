@@ -7,8 +7,8 @@
 #include "game/board.h"
 #include "game/opponent.h"
 #include "platform/keys.h"
-#include "tests/random_player_report.h"
 #include "screens/forms.h"
+#include "tests/random_player_report.h"
 
 namespace random_player {
 
@@ -126,7 +126,8 @@ void Checks::CheckTimers() {
     if (t->scheduled != running || (running && (t->deadlineUs <= now || t->deadlineUs > now + interval))) {
       return Fail(Format("%s.%s: enabled %d, interval %d, scheduled %d, due at %lld ms",
                          t->OwnerScreen()->Name().c_str(), t->Name().c_str(), static_cast<int>(t->Enabled),
-                         t->Interval.get(), static_cast<int>(t->scheduled), static_cast<long long>(t->deadlineUs / 1000)));
+                         t->Interval.get(), static_cast<int>(t->scheduled),
+                         static_cast<long long>(t->deadlineUs / 1000)));
     }
   }
 }

@@ -47,8 +47,8 @@ std::int64_t Player::LateBy() {
   std::erase_if(timers, [](const ui::Timer* t) { return !t->scheduled; });
   std::int64_t late = rng_.Percent(60) ? rng_.Between(1, 50) : rng_.Between(51, 600);
   if (!timers.empty() && rng_.Percent(60)) {
-    late =
-        timers[rng_.Below(static_cast<int>(timers.size()))]->deadlineUs / 1000 - program_->backend.NowMs() + rng_.Between(0, 2);
+    late = timers[rng_.Below(static_cast<int>(timers.size()))]->deadlineUs / 1000 - program_->backend.NowMs() +
+           rng_.Between(0, 2);
   }
   return late;
 }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "tests/random_player_session.h"
 #include "screens/forms.h"
+#include "tests/random_player_session.h"
 #include "tests/test_game.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST_F(RandomPlayerFindingsTest, WaitScreenClosedDuringItsClipLeavesTheCursorSho
   backend.KeyPress(keys::kEnter);  // the WAIT screen: Timer1 at 2.5 s and 3.5 s, Timer2 at 4 s
   backend.Advance(1500);
   ShowMainScreenOverTheOthers();  // a fresh main screen at 3 s
-  backend.PumpLate(1000);  // the loop wakes at 4 s
+  backend.PumpLate(1000);         // the loop wakes at 4 s
   ASSERT_EQ(app.ActiveScreen(), &forms.form111);
   ASSERT_FALSE(forms.form1.IsLoaded());
   EXPECT_EQ(app.CursorCounter(), 0);

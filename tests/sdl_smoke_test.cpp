@@ -3,11 +3,8 @@
 // when no display is set. Reads the screen back with ImageMagick's `import`
 // and drives the keyboard and mouse with xdotool.
 
-#include "platform/sdl_backend.h"
-
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include "platform/bitmap.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/sdl_backend.h"
 
 namespace {
 
@@ -191,9 +189,11 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
     int x, y;
     std::uint32_t rgb;
   } probes[] = {
-      {0, 0, 0xFF0000},     {w / 2 - 1, h / 2 - 1, 0xFF0000}, {w / 2, 0, 0x00FF00}, {w - 1, 0, 0x00FF00},
-      {0, h - 1, 0x0000FF}, {w / 2 - 1, h / 2, 0x0000FF},     {w - 1, h - 1, 0xFFFF00},
-      {101, 57, 0x123456},  {100, 57, 0xFF0000},             {101, 58, 0xFF0000},
+      {0, 0, 0xFF0000},         {w / 2 - 1, h / 2 - 1, 0xFF0000},
+      {w / 2, 0, 0x00FF00},     {w - 1, 0, 0x00FF00},
+      {0, h - 1, 0x0000FF},     {w / 2 - 1, h / 2, 0x0000FF},
+      {w - 1, h - 1, 0xFFFF00}, {101, 57, 0x123456},
+      {100, 57, 0xFF0000},      {101, 58, 0xFF0000},
   };
   for (const auto& p : probes) {
     EXPECT_EQ(shot.At(p.x, p.y), p.rgb) << "at " << p.x << "," << p.y;
@@ -211,8 +211,8 @@ TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
   ASSERT_EQ(Shell("xdotool key Return KP_Enter Escape space Left Up Right Down 0 5 9 a z F1 F10 F12 "
                   "KP_Home KP_Up KP_Prior KP_Begin KP_End KP_Insert KP_7 KP_5 KP_0"),
             0);
-  const std::vector<int> expected = {13, 13, 27, 32, 37, 38, 39, 40, 48, 53, 57, 65, 90, 112, 121, 123,
-                                     103, 104, 105, 101, 97, 96, 103, 101, 96};
+  const std::vector<int> expected = {13,  13,  27,  32,  37,  38,  39,  40, 48, 53,  57,  65, 90,
+                                     112, 121, 123, 103, 104, 105, 101, 97, 96, 103, 101, 96};
   ASSERT_TRUE(PumpUntil([&] { return WithoutModifierKeys(probe_->ups).size() >= expected.size(); }))
       << "only " << probe_->ups.size() << " key releases arrived";
   EXPECT_EQ(Codes(WithoutModifierKeys(probe_->downs)), expected);
@@ -230,10 +230,8 @@ TEST_F(SdlSmoke, ShiftCtrlAndAltTravelWithTheKeys) {
 
   // The game reads Shift+digit and Alt+A on the key's release.
   using Key = ProbeScreen::Key;
-  const std::vector<Key> expected = {{51, ui::keys::kShiftBit},
-                                     {65, ui::keys::kAltBit},
-                                     {56, ui::keys::kShiftBit | ui::keys::kCtrlBit},
-                                     {57, 0}};
+  const std::vector<Key> expected = {
+      {51, ui::keys::kShiftBit}, {65, ui::keys::kAltBit}, {56, ui::keys::kShiftBit | ui::keys::kCtrlBit}, {57, 0}};
   EXPECT_EQ(WithoutModifierKeys(probe_->ups), expected);
   EXPECT_EQ(WithoutModifierKeys(probe_->downs), expected);
   // The modifier keys themselves come as keys too, as Shift 16, Ctrl 17, Alt 18.

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_fixture.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "tests/e2e_fixture.h"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
 #include <X11/Xlib.h>

@@ -25,21 +25,17 @@ struct ClipRow {
   std::uint32_t rate;
   std::uint32_t dataBytes;
   double seconds;
-  std::uint32_t fmtBytes;   // 16 or 18
+  std::uint32_t fmtBytes;  // 16 or 18
   bool fact;
   std::uint32_t listBytes;  // body of the trailing LIST chunk; 0 when there is none
   std::size_t afterRiff;    // bytes of the resource past the RIFF chunk
 };
 
 constexpr ClipRow kClips[] = {
-    {61, 3732, 1, 11025, 3675, 0.333, 16, true, 0, 0},
-    {64, 876, 1, 11025, 818, 0.074, 18, true, 0, 0},
-    {67, 7356, 1, 11025, 7297, 0.662, 16, true, 0, 2},
-    {70, 22464, 1, 11025, 22418, 2.033, 16, false, 0, 2},
-    {72, 7980, 2, 22050, 7924, 0.180, 16, true, 0, 0},
-    {73, 33176, 1, 11025, 33024, 2.995, 16, true, 88, 0},
-    {74, 62356, 1, 8000, 62310, 7.789, 16, false, 0, 2},
-    {75, 5740, 1, 11025, 5684, 0.516, 16, true, 0, 0},
+    {61, 3732, 1, 11025, 3675, 0.333, 16, true, 0, 0},   {64, 876, 1, 11025, 818, 0.074, 18, true, 0, 0},
+    {67, 7356, 1, 11025, 7297, 0.662, 16, true, 0, 2},   {70, 22464, 1, 11025, 22418, 2.033, 16, false, 0, 2},
+    {72, 7980, 2, 22050, 7924, 0.180, 16, true, 0, 0},   {73, 33176, 1, 11025, 33024, 2.995, 16, true, 88, 0},
+    {74, 62356, 1, 8000, 62310, 7.789, 16, false, 0, 2}, {75, 5740, 1, 11025, 5684, 0.516, 16, true, 0, 0},
     {76, 8328, 1, 11025, 8269, 0.750, 18, true, 0, 0},
 };
 
@@ -224,11 +220,11 @@ struct PitchRow {
 
 TEST(SoundClipPitch, TonesSitOnTheirNotes) {
   const PitchRow rows[] = {
-      {61, 0.02, 0.31, 410},   // the refused-move buzzer
-      {73, 0.62, 1.00, 650},   // ding
-      {73, 1.32, 1.70, 325},   // dong
-      {73, 2.02, 2.40, 325},   // dong
-      {75, 0.02, 0.49, 690},   // the swelling exit tone
+      {61, 0.02, 0.31, 410},  // the refused-move buzzer
+      {73, 0.62, 1.00, 650},  // ding
+      {73, 1.32, 1.70, 325},  // dong
+      {73, 2.02, 2.40, 325},  // dong
+      {75, 0.02, 0.49, 690},  // the swelling exit tone
   };
   for (const auto& r : rows) {
     const auto samples = Channel(Samples(r.id), 1, 0);

@@ -1,8 +1,7 @@
 #include "platform/wave.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
@@ -123,13 +122,12 @@ TEST_P(WaveDecodeDuration, OutputLastsAsLongAsTheClipAtTheDeviceRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clips, WaveDecodeDuration,
-    ::testing::Values(
-        DurationCase{"Mono11025", 1, 11025, 3675, kStereo44k},     // the refusal tone
-        DurationCase{"OddMono11025", 1, 11025, 7297, kStereo44k},  // odd data length, padded
-        DurationCase{"Stereo22050", 2, 22050, 3962, kStereo44k},   // the blip
-        DurationCase{"Mono8000", 1, 8000, 62310, kStereo44k},      // the about screen's tune
-        DurationCase{"Mono8000ToFloat48k", 1, 8000, 8000, ui::AudioFormat{48000, AUDIO_F32SYS, 2}},
-        DurationCase{"Stereo22050ToMono22050U8", 2, 22050, 2205, ui::AudioFormat{22050, AUDIO_U8, 1}}),
+    ::testing::Values(DurationCase{"Mono11025", 1, 11025, 3675, kStereo44k},     // the refusal tone
+                      DurationCase{"OddMono11025", 1, 11025, 7297, kStereo44k},  // odd data length, padded
+                      DurationCase{"Stereo22050", 2, 22050, 3962, kStereo44k},   // the blip
+                      DurationCase{"Mono8000", 1, 8000, 62310, kStereo44k},      // the about screen's tune
+                      DurationCase{"Mono8000ToFloat48k", 1, 8000, 8000, ui::AudioFormat{48000, AUDIO_F32SYS, 2}},
+                      DurationCase{"Stereo22050ToMono22050U8", 2, 22050, 2205, ui::AudioFormat{22050, AUDIO_U8, 1}}),
     [](const ::testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
 
 TEST(WaveDecodeContent, SilenceStaysSilentAndStereoChannelsStayApart) {
@@ -209,7 +207,8 @@ TEST(WaveDecodeRefused, BytesThatAreNotAPlayableWaveGiveNothing) {
   } cases[] = {
       {"empty", {}},
       {"text", Bytes(text.begin(), text.end())},
-      {"random bytes", [] {
+      {"random bytes",
+       [] {
          Bytes b(600);
          std::uint32_t x = 12345;
          for (auto& v : b) v = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   for (auto& n : names) out += "  " + n + ",\n";
   if (names.empty()) out += "  {\"\", {}},\n";
   out += "};\n}  // namespace\n\n";
-  out += "std::span<const embedded::File> " + function + "() { return {table, " +
-         std::to_string(names.size()) + "}; }\n";
+  out +=
+      "std::span<const embedded::File> " + function + "() { return {table, " + std::to_string(names.size()) + "}; }\n";
 
   std::ofstream o(output, std::ios::binary);
   o << out;
