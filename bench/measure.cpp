@@ -308,8 +308,8 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
 
   const double paintG = Median(Each(game, [](const Run& r) { return r.firstPaintMs; }));
   const double paintB = Median(Each(bare, [](const Run& r) { return r.firstPaintMs; }));
-  Row("exec to first paint, ms", Fixed(paintG, 1), Fixed(paintB, 1), Fixed(paintG / paintB, 2) + " x", "<= 1.15 x bare",
-      Mark(paintG <= 1.15 * paintB));
+  Row("exec to first paint, ms", Fixed(paintG, 1), Fixed(paintB, 1), Fixed(paintG / paintB, 2) + " x", "<= 1.10 x bare",
+      Mark(paintG <= 1.10 * paintB));
   auto ranWaited = [](const std::vector<Run>& runs) {
     return Fixed(Median(Each(runs, [](const Run& r) { return r.startRanMs; })), 1) + " / " +
            Fixed(Median(Each(runs, [](const Run& r) { return r.startWaitedMs; })), 1);
@@ -319,7 +319,7 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   const double memG = Median(Each(game, [](const Run& r) { return r.residentMb; }));
   const double memB = Median(Each(bare, [](const Run& r) { return r.residentMb; }));
   Row("resident memory after 5 s, MiB", Fixed(memG, 1), Fixed(memB, 1), "+" + Fixed(memG - memB, 1) + " MiB",
-      "<= bare + 6 MiB", Mark(memG - memB <= 6));
+      "<= bare + 3 MiB", Mark(memG - memB <= 3));
 
   // With a sound server, its share is added: "S" is the server's.
   const bool sound = s.soundServer > 0;
@@ -360,20 +360,26 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
     auto stat = [&](auto field) { return Median(Each(game, [&](const Run& r) { return field(r.timers[i]); })); };
     double worst = 0;
     int lost = 0, ticks = 0;
+    std::vector<double> distances;
     for (const Run& r : game) {
       worst = std::max(worst, r.timers[i].worstMs);
       lost += r.timers[i].lost;
       ticks += r.timers[i].ticks;
+      distances.insert(distances.end(), r.timers[i].distancesMs.begin(), r.timers[i].distancesMs.end());
     }
+    std::sort(distances.begin(), distances.end());
+    // By nearest rank, as the input rows.
+    const double p99 =
+        distances.empty() ? 0 : distances[std::min(distances.size() - 1, (distances.size() * 99 + 99) / 100 - 1)];
     const double mean = stat([](const TickStats& t) { return t.meanMs; });
     const double drift = stat([](const TickStats& t) { return t.driftMs; });
     const bool continuous = intervals[i] != 500;
-    const std::string what = "timer " + std::to_string(intervals[i]) + " ms: mean / worst / drift (ms), lost of " +
-                             std::to_string(ticks + lost);
-    const std::string value = Fixed(mean, 2) + " / " + Fixed(worst, 2) + " / " +
+    const std::string what = "timer " + std::to_string(intervals[i]) +
+                             " ms: mean / p99 / worst / drift (ms), lost of " + std::to_string(ticks + lost);
+    const std::string value = Fixed(mean, 2) + " / " + Fixed(p99, 2) + " / " + Fixed(worst, 2) + " / " +
                               (continuous ? Fixed(drift, 2) : std::string("-")) + ", " + std::to_string(lost);
-    Row(what, value, "", "", "worst <= 2, no drift, none lost",
-        Mark(worst <= 2 && lost == 0 && ticks > 0 && (!continuous || std::abs(drift) < 0.5)));
+    Row(what, value, "", "", "mean <= 0.5, worst <= 2, no drift, none lost",
+        Mark(mean <= 0.5 && worst <= 2 && lost == 0 && ticks > 0 && (!continuous || std::abs(drift) < 0.5)));
   }
 
   const double exitG = Median(Each(game, [](const Run& r) { return r.exitMs; }));

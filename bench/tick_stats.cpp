@@ -39,6 +39,7 @@ TickStats AnalyseTicks(const std::vector<Tick>& ticks, int intervalMs, std::int6
     ++stats.ticks;
     sum += errorNs;
     stats.worstMs = std::max(stats.worstMs, std::abs(errorNs) / 1e6);
+    stats.distancesMs.push_back(std::abs(errorNs) / 1e6);
     if (when - fromNs < edge) startSum += errorNs, ++startCount;
     if (toNs - when < edge) endSum += errorNs, ++endCount;
   };

@@ -24,6 +24,7 @@ struct TickStats {
   double worstMs = 0;  // largest distance from the schedule
   double driftMs = 0;  // lateness at the end of the window less at its start
   int lost = 0;
+  std::vector<double> distancesMs;  // every tick's distance from the schedule
 };
 
 // The ticks of the timers with `intervalMs` that ran between fromNs and toNs.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -49,11 +50,16 @@ bool SdlAudio::Start() {
 }
 
 // A failed attempt shuts SDL's audio down again: its ALSA device watcher
-// would otherwise wake the game ten times a second for nothing.
+// would otherwise wake the game ten times a second for nothing. ALSA keeps
+// the configuration it parsed for the attempt (some hundreds of KiB) until
+// told otherwise; it is read again at the next attempt.
 void SdlAudio::Stop() {
   if (!up_) return;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   up_ = false;
+  using FreeConfig = int (*)();
+  if (auto free = reinterpret_cast<FreeConfig>(dlsym(RTLD_DEFAULT, "snd_config_update_free_global"))) free();
+  malloc_trim(0);
 }
 
 std::uint32_t SdlAudio::OpenDefault(AudioFeed& feed, AudioFormat& format) {
