@@ -63,18 +63,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-# Runs a checker that prints nothing when all is well.
-silent() {
-  local label=$1 report
-  shift
-  report=$("$@" 2>&1) && [[ -z $report ]] && return
-  fail "$label: $report"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_helpers.sh"
 fatal() {
   echo "FAIL: $*" >&2
   exit 1

@@ -12,19 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs a checker that prints nothing when all is well.
-silent() {
-  local label=$1 report
-  shift
-  report=$("$@" 2>&1) && [[ -z $report ]] && return
-  fail "$label: $report"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_helpers.sh"
 
 render_with_man() { MANWIDTH=80 man --warnings -l "$1" >/dev/null; }
 

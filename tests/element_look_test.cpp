@@ -12,8 +12,11 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "tests/place.h"
 
 namespace {
+
+using test::Place;
 
 using ui::InputEvent;
 
@@ -46,14 +49,6 @@ class LookScreen : public ui::Form<LookElements> {
     Place(e.Under, 0, 0, 6000, 4500);
     e.Button.Click = [this] { clicks.push_back("Button"); };
     e.Under.Click = [this] { clicks.push_back("Under"); };
-  }
-
- private:
-  static void Place(ui::Element& e, float l, float t, float w, float h) {
-    e.Left = l;
-    e.Top = t;
-    e.Width = w;
-    e.Height = h;
   }
 };
 

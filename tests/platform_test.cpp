@@ -11,8 +11,11 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "tests/place.h"
 
 namespace {
+
+using test::Place;
 
 using ui::InputEvent;
 
@@ -78,12 +81,6 @@ class TestScreen : public ui::Form<TestElements> {
   }
 
  private:
-  static void Place(ui::Element& e, float l, float t, float w, float h) {
-    e.Left = l;
-    e.Top = t;
-    e.Width = w;
-    e.Height = h;
-  }
   void Log(const std::string& what) { journal.push_back(Name() + "." + what); }
 };
 
