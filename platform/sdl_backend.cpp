@@ -207,13 +207,15 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // With no session bus (a bare X server), libdbus would launch one for
   // SDL's desktop queries and leave its daemon running after the game.
   if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // Before SDL's X11 driver starts: it chains its own handler to this one and
+  // puts this one back when it ends, while its last requests are answered.
+  x11::SurviveStrayWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
   videoUp = true;
   // Without a desktop SDL falls back to drawing nowhere; the game would then
   // run unseen. Only an explicit SDL_VIDEODRIVER may ask for that.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) return;
-  if (driver == "x11") x11::SurviveStrayWindowErrors();
 
   // A borderless window the desktop's size shows its first frame far sooner
   // than SDL's full-screen modes, which wait for the window manager. The

@@ -20,6 +20,8 @@ void RequestFullScreen(SDL_Window* window);
 // thread by sending an event to the game's window from a second connection,
 // which can race with the window's end) is no reason to stop the game: Xlib
 // would print the error and exit. Other errors go to the handler before.
+// Installed before SDL's video starts, so that it also holds while SDL
+// closes its connections at the end.
 void SurviveStrayWindowErrors();
 // The X connection's socket, to sleep on until the display has news for the
 // game; -1 when the window is not an X11 window.
