@@ -20,6 +20,9 @@
 #include "platform/screen.h"
 #include "platform/sdl_backend.h"
 
+// After the game's headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+
 namespace {
 
 bool HaveDisplay() {
@@ -335,6 +338,30 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
   SDL_PushEvent(&quit);
   backend_->WaitInput(*app_, -1);
   EXPECT_TRUE(app_->Ended());
+}
+
+// SDL wakes its waiting thread with an event sent to the game's window from
+// a second X connection; one that reaches the X server after the window has
+// gone comes back as BadWindow, also while SDL closes its connections at the
+// end. Xlib's own handler would print it and exit; the program carries on.
+TEST_F(SdlSmoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto sendToAGoneWindow = [display] {
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gone;
+    event.xclient.format = 32;
+    XSendEvent(display, gone, False, NoEventMask, &event);
+    XSync(display, False);  // the error comes back here
+  };
+  sendToAGoneWindow();
+  TearDown();  // SDL's video ends, and with it any handler SDL put up
+  sendToAGoneWindow();
+  XCloseDisplay(display);
 }
 
 TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
