@@ -13,13 +13,10 @@ if ! command -v clang-format >/dev/null; then
   exit 1
 fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
-bad=()
-for f in "${files[@]}"; do
-  clang-format --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
-if ((${#bad[@]})); then
+# One run over every file; each file it would change is named in its report.
+if ! report=$(clang-format --style=file --dry-run --Werror "${files[@]}" 2>&1); then
   printf 'not formatted (run: clang-format -i --style=file FILE):\n' >&2
-  printf '  %s\n' "${bad[@]}" >&2
+  grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<<"$report" | cut -d: -f1 | sort -u | sed 's/^/  /' >&2
   exit 1
 fi
 echo "format check: ${#files[@]} files formatted"
