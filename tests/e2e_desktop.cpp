@@ -100,13 +100,7 @@ DesktopSession::DesktopSession(const std::vector<std::string>& environment) {
                                                                 "--print-address=" + std::to_string(ready[1])},
                                        environment_, folder_ + "/bus.log");
   close(ready[1]);
-  std::string address;
-  const auto until = SecondsFromNow(20);
-  for (char c = 0; bus->Started() && c != '\n';) {
-    pollfd wait{ready[0], POLLIN, 0};
-    if (poll(&wait, 1, MillisecondsUntil(until)) <= 0 || read(ready[0], &c, 1) != 1) break;
-    if (c != '\n') address += c;
-  }
+  const std::string address = ReadLine(ready[0], 20, [&] { return bus->Started(); });
   close(ready[0]);
   if (address.empty()) return;
   environment_.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);

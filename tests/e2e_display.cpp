@@ -68,6 +68,17 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
+std::string ReadLine(int fd, double seconds, const std::function<bool()>& alive) {
+  std::string line;
+  const auto until = SecondsFromNow(seconds);
+  for (char c = 0; alive() && c != '\n';) {
+    pollfd wait{fd, POLLIN, 0};
+    if (poll(&wait, 1, MillisecondsUntil(until)) <= 0 || read(fd, &c, 1) != 1) break;
+    if (c != '\n') line += c;
+  }
+  return line;
+}
+
 // --- Program -------------------------------------------------------------------
 
 Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output) {
@@ -179,14 +190,9 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
                                                                "-screen", "0", screen, "-nolisten", "tcp"},
                                       std::vector<std::string>{}, "/dev/null");
   close(ready[1]);
-  std::string number;
-  const auto until = SecondsFromNow(20);
-  for (char c = 0; server_->Started() && c != '\n';) {
-    pollfd wait{ready[0], POLLIN, 0};
-    if (poll(&wait, 1, MillisecondsUntil(until)) <= 0 || read(ready[0], &c, 1) != 1) break;
-    if (c >= '0' && c <= '9') number += c;
-  }
+  std::string number = ReadLine(ready[0], 20, [&] { return server_->Started(); });
   close(ready[0]);
+  std::erase_if(number, [](char c) { return c < '0' || c > '9'; });
   if (number.empty()) return;
   name_ = ":" + number;
 

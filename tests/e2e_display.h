@@ -14,6 +14,10 @@
 
 namespace e2e {
 
+// The first line a child process writes to `fd`, without its newline: read
+// for at most `seconds`, and only while `alive()` holds.
+std::string ReadLine(int fd, double seconds, const std::function<bool()>& alive);
+
 // The display's pixels, row by row.
 struct Screenshot {
   int width = 0;
