@@ -1,5 +1,7 @@
 // Starts the game: the SDL backend, the App, the five screens; then the WAIT
 // screen is shown and the event loop runs until the player leaves.
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "media/pictures.h"
@@ -9,6 +11,11 @@
 #include "screens/forms.h"
 
 int main() {
+  // The threads besides the game's own (the one that opens the sound device,
+  // SDL's audio thread) allocate little and end; with one malloc arena what
+  // they free goes back to the main heap instead of an arena per thread that
+  // stays resident for the rest of the game.
+  mallopt(M_ARENA_MAX, 1);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
