@@ -1,7 +1,9 @@
 #pragma once
 // The pictures as tools/picturebake decoded them at build time: for each, its
 // name ("Form111/Image5", its file's path under assets/pictures without the
-// extension), its size and its ARGB pixels, row by row.
+// extension), its size and its pixels, row by row: a byte per pixel into a
+// palette of ARGB colours when the picture has at most 256 colours (all the
+// game's GIFs), ARGB otherwise.
 
 #include <cstdint>
 #include <span>
@@ -13,7 +15,9 @@ struct BakedPicture {
   std::string_view name;
   int width;
   int height;
-  const std::uint32_t* pixels;  // width * height
+  const std::uint32_t* argb;     // width * height, or null when indexed
+  const std::uint8_t* indices;   // width * height, into
+  const std::uint32_t* palette;  // the picture's colours
 };
 
 std::span<const BakedPicture> BakedPictures();

@@ -10,8 +10,9 @@ ui::PictureRef LoadPicture(std::string_view screen, std::string_view element) {
   const std::string name = std::string(screen) + "/" + std::string(element);
   for (const BakedPicture& baked : BakedPictures()) {
     if (baked.name == name) {
-      return std::make_shared<const ui::Picture>(std::string(screen) + "." + std::string(element),
-                                                 ui::PixelView(baked.width, baked.height, baked.pixels));
+      const ui::PixelView pixels = baked.argb ? ui::PixelView(baked.width, baked.height, baked.argb)
+                                              : ui::PixelView(baked.width, baked.height, baked.indices, baked.palette);
+      return std::make_shared<const ui::Picture>(std::string(screen) + "." + std::string(element), pixels);
     }
   }
   return nullptr;

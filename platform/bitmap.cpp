@@ -6,8 +6,12 @@ namespace ui {
 
 Bitmap::Bitmap(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
-Bitmap::Bitmap(const PixelView& copyOf)
-    : width(copyOf.width), height(copyOf.height), pixels(copyOf.pixels.begin(), copyOf.pixels.end()) {}
+Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.height) {
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(copyOf.At(x, y));
+  }
+}
 
 void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -32,23 +36,47 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
   return (outA << 24) | ch(16) | ch(8) | ch(0);
 }
 
-}  // namespace
-
-bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
-  const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
-  const int x1 = std::min({x + src.width, cx + cw, width});
-  const int y1 = std::min({y + src.height, cy + ch, height});
+// Blends the rectangle `to` of the canvas from a source whose row `i`, read
+// left to right from `row(i)`, lands on row `to.y + i`; returns whether any
+// pixel changed.
+template <typename RowReader>
+bool BlendRows(const Canvas& c, const PixelRect& to, RowReader row) {
   std::uint32_t changed = 0;
-  for (int yy = y0; yy < y1; ++yy) {
-    const std::uint32_t* s = &src.At(x0 - x, yy - y);
-    std::uint32_t* d = &At(x0, yy);
-    for (int xx = x0; xx < x1; ++xx, ++s, ++d) {
+  for (int i = 0; i < to.h; ++i) {
+    auto s = row(i);
+    std::uint32_t* d = &c.At(to.x, to.y + i);
+    for (int n = 0; n < to.w; ++n, ++s, ++d) {
       const std::uint32_t mixed = Mix(*d, *s);
       changed |= mixed ^ *d;
       *d = mixed;
     }
   }
   return changed != 0;
+}
+
+// Walks a row of palette indices, reading each as its colour.
+struct PaletteRow {
+  const std::uint8_t* index;
+  const std::uint32_t* palette;
+  std::uint32_t operator*() const { return palette[*index]; }
+  PaletteRow& operator++() {
+    ++index;
+    return *this;
+  }
+};
+
+}  // namespace
+
+bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
+  const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
+  const int x1 = std::min({x + src.width, cx + cw, width});
+  const int y1 = std::min({y + src.height, cy + ch, height});
+  if (x1 <= x0 || y1 <= y0) return false;
+  const PixelRect to{x0, y0, x1 - x0, y1 - y0};
+  // Offset in the source of the pixel that lands on (x0, y0 + i).
+  const auto first = [&](int i) { return static_cast<std::ptrdiff_t>(y0 - y + i) * src.width + (x0 - x); };
+  if (src.argb) return BlendRows(*this, to, [&](int i) { return src.argb + first(i); });
+  return BlendRows(*this, to, [&](int i) { return PaletteRow{src.indices + first(i), src.palette}; });
 }
 
 void Bitmap::CopyRect(const Bitmap& src, const PixelRect& r) {

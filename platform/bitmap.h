@@ -3,6 +3,7 @@
 // few drawing operations the toolkit needs. Used for rendered text, paint
 // layers and the composed frame; pictures are drawn from their baked pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -71,19 +72,26 @@ struct Canvas {
   }
 };
 
-// Read-only ARGB pixels owned elsewhere: a bitmap's, or a picture's baked
-// into the program at build time.
+// Read-only pixels owned elsewhere: a bitmap's ARGB pixels, or a picture's
+// baked into the program at build time, which are ARGB too or, for a picture
+// of at most 256 colours, one byte per pixel into a palette of ARGB colours.
 struct PixelView {
   int width = 0;
   int height = 0;
-  std::span<const std::uint32_t> pixels;  // row-major, width * height
+  const std::uint32_t* argb = nullptr;    // row-major, width * height; or
+  const std::uint8_t* indices = nullptr;  // row-major, width * height, into
+  const std::uint32_t* palette = nullptr;
 
   PixelView() = default;
-  PixelView(int w, int h, const std::uint32_t* p)
-      : width(w), height(h), pixels(p, static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+  PixelView(int w, int h, const std::uint32_t* p) : width(w), height(h), argb(p) {}
+  PixelView(int w, int h, const std::uint8_t* i, const std::uint32_t* colours)
+      : width(w), height(h), indices(i), palette(colours) {}
   PixelView(const Bitmap& bitmap);  // NOLINT: a bitmap is drawn wherever pixels are
 
-  const std::uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  std::uint32_t At(int x, int y) const {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    return argb ? argb[i] : palette[indices[i]];
+  }
 };
 
 struct Bitmap {
@@ -106,7 +114,8 @@ struct Bitmap {
   void CopyRect(const Bitmap& src, const PixelRect& r);
 };
 
-inline PixelView::PixelView(const Bitmap& bitmap) : width(bitmap.width), height(bitmap.height), pixels(bitmap.pixels) {}
+inline PixelView::PixelView(const Bitmap& bitmap)
+    : width(bitmap.width), height(bitmap.height), argb(bitmap.pixels.data()) {}
 inline Canvas::Canvas(Bitmap& bitmap)
     : width(bitmap.width), height(bitmap.height), stride(bitmap.width), pixels(bitmap.pixels.data()) {}
 

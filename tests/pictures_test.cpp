@@ -297,7 +297,7 @@ TEST_P(PictureCatalogueTest, CarriesExactlySdlImagesPixelsAndNotTheFile) {
   ASSERT_TRUE(surface) << IMG_GetError();
   const ui::Bitmap reference = BitmapFromSurface(surface);
   SDL_FreeSurface(surface);
-  const ui::PixelView& baked = picture->Pixels();
+  const ui::Bitmap baked(picture->Pixels());
   ASSERT_EQ(baked.width, reference.width);
   ASSERT_EQ(baked.height, reference.height);
   const auto [bakedAt, referenceAt] = std::mismatch(baked.pixels.begin(), baked.pixels.end(), reference.pixels.begin());
@@ -309,7 +309,7 @@ TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
   const PictureRow& row = GetParam();
   const ui::PictureRef picture = Load(row.path);
   ASSERT_TRUE(picture);
-  const ui::PixelView& bitmap = picture->Pixels();
+  const ui::Bitmap bitmap(picture->Pixels());
   ASSERT_EQ(bitmap.width, row.width);
   ASSERT_EQ(bitmap.height, row.height);
 

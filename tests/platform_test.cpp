@@ -386,3 +386,26 @@ TEST(DisplayScaleTest, LargeDisplaysGetTheLargestWholeScaleThatKeeps1024By768) {
   };
   for (const auto& c : cases) EXPECT_EQ(ui::WholeScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
+
+// A picture baked as palette indices draws exactly as the same pixels in ARGB
+// would: see-through, half-see-through and opaque colours, clipped on every
+// side and partly off the canvas.
+TEST(PixelViewTest, APalettePictureBlendsAsItsArgbPixelsDo) {
+  const std::uint32_t palette[] = {0x00000000u, 0xFF102030u, 0x80FFFFFFu, 0xFFFF0000u};
+  const std::uint8_t indices[] = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 0, 2};  // 4 x 3
+  const ui::PixelView indexed(4, 3, indices, palette);
+  std::uint32_t argb[12];
+  for (int i = 0; i < 12; ++i) argb[i] = palette[indices[i]];
+  const ui::PixelView direct(4, 3, argb);
+  EXPECT_EQ(ui::Bitmap(indexed).pixels, std::vector<std::uint32_t>(argb, argb + 12));
+
+  const struct {
+    int x, y;
+    ui::PixelRect clip;
+  } cases[] = {{1, 1, {0, 0, 6, 5}}, {-2, -1, {0, 0, 6, 5}}, {4, 3, {0, 0, 6, 5}}, {1, 1, {2, 2, 2, 1}}};
+  for (const auto& c : cases) {
+    ui::Bitmap fromIndexed(6, 5, 0xFF404040u), fromArgb(6, 5, 0xFF404040u);
+    EXPECT_EQ(fromIndexed.Blend(indexed, c.x, c.y, c.clip), fromArgb.Blend(direct, c.x, c.y, c.clip));
+    EXPECT_EQ(fromIndexed.pixels, fromArgb.pixels) << "at " << c.x << "," << c.y;
+  }
+}

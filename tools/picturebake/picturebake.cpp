@@ -1,6 +1,8 @@
 // Decodes the game's pictures with SDL_image at build time and writes them as
-// ARGB pixel tables into a C++ source, so the program carries the pixels the
-// compositor draws from and no picture decoder of its own.
+// pixel tables into a C++ source, so the program carries the pixels the
+// compositor draws from and no picture decoder of its own. A picture of at
+// most 256 ARGB colours is written as a byte per pixel and its palette, a
+// quarter of the size; any other as ARGB.
 // Usage: picturebake OUTPUT.cpp BASE_DIR FILE...
 // Each picture is named by its path under BASE_DIR without the extension
 // ("Form111/Image5"). A GIF's transparent colour and an icon's mask become
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ struct Baked {
   std::string name;
   int width = 0;
   int height = 0;
+  bool indexed = false;
 };
 
 std::string NameOf(const std::string& path, std::string base) {
@@ -29,7 +33,21 @@ std::string NameOf(const std::string& path, std::string base) {
   return dot == std::string::npos ? rel : rel.substr(0, dot);
 }
 
-// Appends the picture's pixels, row by row, as a table named p<index>.
+// Appends `values` as the table `type name[]`, eight to a line.
+void AppendTable(std::string& out, const char* type, const std::string& name, const std::vector<std::uint32_t>& values,
+                 const char* format) {
+  out += std::string("alignas(16) const ") + type + " " + name + "[] = {";
+  char text[16];
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i % 8 == 0) out += "\n";
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(values[i]));
+    out += text;
+  }
+  out += "\n};\n";
+}
+
+// Appends the picture's pixels, row by row, as the table p<index>: palette
+// indices with the palette c<index> when it has at most 256 colours, else ARGB.
 bool Bake(const std::string& path, int index, Baked& baked, std::string& out) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) {
@@ -41,21 +59,32 @@ bool Bake(const std::string& path, int index, Baked& baked, std::string& out) {
   if (!argb) return false;
   baked.width = argb->w;
   baked.height = argb->h;
-  out += "alignas(16) const std::uint32_t p" + std::to_string(index) + "[] = {";
-  char hex[16];
+  std::vector<std::uint32_t> pixels;
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) {
-      if ((y * argb->w + x) % 8 == 0) out += "\n";
-      std::snprintf(hex, sizeof hex, "0x%08X,", static_cast<unsigned>(row[x]));
-      out += hex;
-    }
+    pixels.insert(pixels.end(), row, row + argb->w);
   }
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
-  out += "\n};\n";
+
+  std::map<std::uint32_t, std::uint32_t> colours;  // ARGB -> index, in ARGB order
+  for (std::uint32_t p : pixels) colours.emplace(p, 0);
+  const std::string id = std::to_string(index);
+  if (colours.size() > 256) {
+    AppendTable(out, "std::uint32_t", "p" + id, pixels, "0x%08X,");
+    return true;
+  }
+  baked.indexed = true;
+  std::vector<std::uint32_t> palette;
+  for (auto& [colour, i] : colours) {
+    i = static_cast<std::uint32_t>(palette.size());
+    palette.push_back(colour);
+  }
+  for (std::uint32_t& p : pixels) p = colours[p];
+  AppendTable(out, "std::uint32_t", "c" + id, palette, "0x%08X,");
+  AppendTable(out, "std::uint8_t", "p" + id, pixels, "%u,");
   return true;
 }
 
@@ -80,8 +109,9 @@ int main(int argc, char** argv) {
   out += "\nconst media::BakedPicture table[] = {\n";
   for (size_t i = 0; i < pictures.size(); ++i) {
     const Baked& p = pictures[i];
-    out += "    {\"" + p.name + "\", " + std::to_string(p.width) + ", " + std::to_string(p.height) + ", p" +
-           std::to_string(i) + "},\n";
+    const std::string id = std::to_string(i);
+    out += "    {\"" + p.name + "\", " + std::to_string(p.width) + ", " + std::to_string(p.height) + ", " +
+           (p.indexed ? "nullptr, p" + id + ", c" + id : "p" + id + ", nullptr, nullptr") + "},\n";
   }
   out += "};\n\n}  // namespace\n\n";
   out += "std::span<const media::BakedPicture> media::BakedPictures() { return table; }\n";
