@@ -171,7 +171,7 @@ struct SdlBackend::Impl {
   bool direct = false;
   SDL_Surface* lastSurface = nullptr;  // the surface the last frame was composed on
   bool surfaceLost = true;             // the window got a new size since
-  int xFd = -1;                        // the X connection, for waits shorter than a millisecond
+  int xFd = -1;                        // the X connection, which the game sleeps on
 
   // The pointer stands in the middle of the layout pixel under it.
   float PointerX(int screenX) const { return PixelCentreToTwips(std::clamp(screenX / scale, 0, width - 1)); }
@@ -193,7 +193,7 @@ struct SdlBackend::Impl {
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);
-  void WaitRest(std::int64_t us);
+  void WaitOnDisplay(std::int64_t us);
 };
 
 void SdlBackend::Impl::OpenWindow(const std::string& title) {
@@ -379,33 +379,50 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
   const std::int64_t letGoAtMs = impl_->sound.Tick(NowMs());
   if (letGoAtMs >= 0) deadlineUs = deadlineUs < 0 ? letGoAtMs * 1000 : std::min(deadlineUs, letGoAtMs * 1000);
   SDL_Event event;
+  if (impl_->xFd >= 0) {
+    // On X the wait is one sleep on the display connection, to the
+    // microsecond: a tick is woken once, not at the millisecond below its
+    // time and again for the rest. (SDL's own wait sleeps on the same
+    // connection, in whole milliseconds.) Polling SDL first drains what it
+    // holds and flushes what the game asked of the display.
+    if (SDL_PollEvent(&event)) {
+      impl_->Translate(app, event);
+    } else {
+      impl_->WaitOnDisplay(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
+    }
+    PollInput(app);
+    return;
+  }
   bool got = false;
   if (deadlineUs < 0) {
     got = SDL_WaitEvent(&event) != 0;
   } else {
     // SDL sleeps in whole milliseconds: it sleeps the ones below the due
-    // time, and the rest, less than one, is slept on the X connection.
+    // time, and the rest, less than one, is slept here.
     const std::int64_t waitMs = (deadlineUs - NowUs()) / 1000;
     got = waitMs > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX))) != 0
                      : SDL_PollEvent(&event) != 0;
-    if (!got) impl_->WaitRest(deadlineUs - NowUs());
+    const std::int64_t restUs = deadlineUs - NowUs();
+    if (!got && restUs > 0) {
+      const timespec rest{0, static_cast<long>(std::min<std::int64_t>(restUs, 999'999)) * 1000};
+      nanosleep(&rest, nullptr);
+    }
   }
   if (got) impl_->Translate(app, event);
   PollInput(app);
 }
 
-// Sleeps at most `us` (under a millisecond), waking early when the display
-// sends something. Without an X connection to watch, it just sleeps.
-void SdlBackend::Impl::WaitRest(std::int64_t us) {
-  if (us <= 0) return;
-  const timespec rest{0, static_cast<long>(us) * 1000};
-  if (xFd < 0) {
-    nanosleep(&rest, nullptr);
-    return;
-  }
+// Sleeps until the display sends something or `us` have passed (for ever
+// when `us` is negative).
+void SdlBackend::Impl::WaitOnDisplay(std::int64_t us) {
   if (x11::EventsQueued(window)) return;
   pollfd watch{xFd, POLLIN, 0};
-  ppoll(&watch, 1, &rest, nullptr);
+  if (us < 0) {
+    ppoll(&watch, 1, nullptr, nullptr);
+  } else if (us > 0) {
+    const timespec wait{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000) * 1000};
+    ppoll(&watch, 1, &wait, nullptr);
+  }
 }
 
 Backend::Frame SdlBackend::FrameCanvas() {
