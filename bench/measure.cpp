@@ -96,6 +96,7 @@ struct Run {
   int idlePresents = 0;
   bool cheered = true;
   std::vector<TickStats> timers;  // 70, 200, 500 ms
+  TickStats machine;              // a process that only sleeps, 70 ms, the same window
 };
 
 struct Settings {
@@ -236,6 +237,9 @@ Run Bench::RunGame() {
     if (cell != 9) x_.CountDamage(700);
   }
   x_.MovePointer(kParkX, kParkY);
+  // Beside the game, over the same window, a process that only sleeps.
+  const int sleeperTrace = MakeTraceFile();
+  const pid_t sleeper = StartSleeper(sleeperTrace, 70, s_.timerWindowMs + 1000);
   // The mascot's face changes every 70 ms while it cheers.
   run.cheered = x_.CountDamage(1000) >= 5;
   {
@@ -257,6 +261,9 @@ Run Bench::RunGame() {
   const std::int64_t from = won + 500 * kMs, to = from + static_cast<std::int64_t>(s_.timerWindowMs) * kMs;
   run.timers = {AnalyseTicks(ticks, 70, from, to, true), AnalyseTicks(ticks, 200, from, to, true),
                 AnalyseTicks(ticks, 500, 0, INT64_MAX, false, 3)};
+  WaitForExit(sleeper);
+  run.machine = AnalyseTicks(ParseTrace(ReadAll(sleeperTrace)), 70, from, to, true);
+  close(sleeperTrace);
   return run;
 }
 
@@ -355,32 +362,43 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   Row("input to present p99, ms", Fixed(p99G, 2), Fixed(p99B, 2), Fixed(p99G / p99B, 2) + " x", "<= 5 ms",
       Mark(p99G <= 5));
 
-  const int intervals[] = {70, 200, 500};
-  for (int i = 0; i < 3; ++i) {
-    auto stat = [&](auto field) { return Median(Each(game, [&](const Run& r) { return field(r.timers[i]); })); };
-    double worst = 0;
-    int lost = 0, ticks = 0;
+  // Mean and drift are medians of the runs; p99 (nearest rank, as the input
+  // rows) and worst are over the ticks of all runs; lost is all runs' too.
+  struct Summary {
+    double mean, p99, worst, drift;
+    int lost, ticks;
+  };
+  auto summarise = [&](auto statsOf) {
+    Summary sum{Median(Each(game, [&](const Run& r) { return statsOf(r).meanMs; })),  0, 0,
+                Median(Each(game, [&](const Run& r) { return statsOf(r).driftMs; })), 0, 0};
     std::vector<double> distances;
     for (const Run& r : game) {
-      worst = std::max(worst, r.timers[i].worstMs);
-      lost += r.timers[i].lost;
-      ticks += r.timers[i].ticks;
-      distances.insert(distances.end(), r.timers[i].distancesMs.begin(), r.timers[i].distancesMs.end());
+      const TickStats& t = statsOf(r);
+      sum.worst = std::max(sum.worst, t.worstMs);
+      sum.lost += t.lost;
+      sum.ticks += t.ticks;
+      distances.insert(distances.end(), t.distancesMs.begin(), t.distancesMs.end());
     }
     std::sort(distances.begin(), distances.end());
-    // By nearest rank, as the input rows.
-    const double p99 =
-        distances.empty() ? 0 : distances[std::min(distances.size() - 1, (distances.size() * 99 + 99) / 100 - 1)];
-    const double mean = stat([](const TickStats& t) { return t.meanMs; });
-    const double drift = stat([](const TickStats& t) { return t.driftMs; });
+    sum.p99 = distances.empty() ? 0 : distances[std::min(distances.size() - 1, (distances.size() * 99 + 99) / 100 - 1)];
+    return sum;
+  };
+  const int intervals[] = {70, 200, 500};
+  for (int i = 0; i < 3; ++i) {
+    const Summary t = summarise([i](const Run& r) -> const TickStats& { return r.timers[i]; });
     const bool continuous = intervals[i] != 500;
     const std::string what = "timer " + std::to_string(intervals[i]) +
-                             " ms: mean / p99 / worst / drift (ms), lost of " + std::to_string(ticks + lost);
-    const std::string value = Fixed(mean, 2) + " / " + Fixed(p99, 2) + " / " + Fixed(worst, 2) + " / " +
-                              (continuous ? Fixed(drift, 2) : std::string("-")) + ", " + std::to_string(lost);
+                             " ms: mean / p99 / worst / drift (ms), lost of " + std::to_string(t.ticks + t.lost);
+    const std::string value = Fixed(t.mean, 2) + " / " + Fixed(t.p99, 2) + " / " + Fixed(t.worst, 2) + " / " +
+                              (continuous ? Fixed(t.drift, 2) : std::string("-")) + ", " + std::to_string(t.lost);
     Row(what, value, "", "", "mean <= 0.5, worst <= 2, no drift, none lost",
-        Mark(mean <= 0.5 && worst <= 2 && lost == 0 && ticks > 0 && (!continuous || std::abs(drift) < 0.5)));
+        Mark(t.mean <= 0.5 && t.worst <= 2 && t.lost == 0 && t.ticks > 0 && (!continuous || std::abs(t.drift) < 0.5)));
   }
+  // What the machine gives any sleeping process in the same window: the
+  // floor under the timer rows.
+  const Summary m = summarise([](const Run& r) -> const TickStats& { return r.machine; });
+  Row("... a process that only sleeps, 70 ms, same window: mean / p99 / worst (ms), of " + std::to_string(m.ticks),
+      Fixed(m.mean, 2) + " / " + Fixed(m.p99, 2) + " / " + Fixed(m.worst, 2), "", "", "", "");
 
   const double exitG = Median(Each(game, [](const Run& r) { return r.exitMs; }));
   const double exitB = Median(Each(bare, [](const Run& r) { return r.exitMs; }));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -122,6 +123,28 @@ std::string ReadAll(int fd) {
     at += n;
   }
   return text;
+}
+
+pid_t StartSleeper(int traceFd, int intervalMs, int durationMs) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child touches nothing of the parent's (its X connection included).
+  const std::int64_t interval = std::int64_t{intervalMs} * 1'000'000;
+  const std::int64_t start = NowNs(), end = start + std::int64_t{durationMs} * 1'000'000;
+  std::string trace;
+  for (std::int64_t due = start + interval; due <= end; due += interval) {
+    for (std::int64_t now = NowNs(); now < due; now = NowNs()) {
+      const timespec wait{static_cast<time_t>((due - now) / 1'000'000'000),
+                          static_cast<long>((due - now) % 1'000'000'000)};
+      ppoll(nullptr, 0, &wait, nullptr);
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%lld %d Machine.Sleeper %lld\n", static_cast<long long>(NowNs()), intervalMs,
+                  static_cast<long long>(due / 1000));
+    trace += line;
+  }
+  [[maybe_unused]] const ssize_t written = write(traceFd, trace.data(), trace.size());
+  _exit(0);
 }
 
 }  // namespace bench

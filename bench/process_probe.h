@@ -42,4 +42,10 @@ std::int64_t CpuNs(pid_t pid);
 int MakeTraceFile();
 std::string ReadAll(int fd);
 
+// The machine's own wake-up: a child process that does nothing but sleep
+// (ppoll to absolute CLOCK_MONOTONIC times) on an `intervalMs` schedule for
+// `durationMs`, writing each wake-up to `traceFd` as the game writes its
+// ticks ("Machine.Sleeper"). What the game's timers cannot do better than.
+pid_t StartSleeper(int traceFd, int intervalMs, int durationMs);
+
 }  // namespace bench
