@@ -5,6 +5,7 @@
 // two programs run alternately; one table of medians is printed.
 //
 //   tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]
+//   tictactoe_measure --game G --bare B --starts N   (the first paint alone, N starts each)
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
 #include <X11/keysym.h>
@@ -412,6 +413,41 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   if (noCheer) std::printf("\nIn %d runs the mascot did not cheer after the winning cross.\n", noCheer);
 }
 
+// Only the first paint, many times: each program started `starts` times in
+// turn and ended as soon as its first frame is seen, for a sample of the
+// start-up alone that the full runs (five each) are too few for.
+int RunStarts(const std::string& gamePath, const std::string& barePath, int starts) {
+  XWatch x;
+  if (!x.Ok()) {
+    std::fprintf(stderr, "tictactoe_measure: no X display with DAMAGE and XTEST in DISPLAY\n");
+    return 2;
+  }
+  auto firstPaint = [&x](const std::string& path) {
+    x.Reset();
+    const Started started = bench::Start({path}, {}, -1);
+    const std::int64_t painted = x.WaitForFirstPaint(10000);
+    Stop(started.pid);
+    return painted > 0 ? static_cast<double>(painted - started.execNs) / kMs : NAN;
+  };
+  std::vector<double> game, bare;
+  for (int i = 0; i < starts; ++i) {
+    game.push_back(firstPaint(gamePath));
+    bare.push_back(firstPaint(barePath));
+    SleepUntil(NowNs() + 300 * kMs);  // let the X server forget the window
+  }
+  std::printf("exec to first paint, ms, %d starts each: game %s, bare %s, game/bare %s x\n", starts,
+              Fixed(Median(game), 1).c_str(), Fixed(Median(bare), 1).c_str(),
+              Fixed(Median(game) / Median(bare), 2).c_str());
+  std::sort(game.begin(), game.end());
+  std::sort(bare.begin(), bare.end());
+  std::printf("  game, sorted:");
+  for (double v : game) std::printf(" %.1f", v);
+  std::printf("\n  bare, sorted:");
+  for (double v : bare) std::printf(" %.1f", v);
+  std::printf("\n");
+  return 0;
+}
+
 int RunAll(const Settings& s) {
   XWatch x;
   if (!x.Ok()) {
@@ -465,6 +501,7 @@ int CheckOutside(const std::string& game, const std::string& source, const std::
 int main(int argc, char** argv) {
   bench::Settings s;
   std::string files, source, log, list;
+  int starts = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -478,6 +515,8 @@ int main(int argc, char** argv) {
       s.soundServer = std::atoi(value().c_str());
     else if (arg == "--runs")
       s.runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--starts")
+      starts = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--quick")
       s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
     else if (arg == "--files")
@@ -494,9 +533,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!files.empty()) return bench::CheckOutside(files, source, log, list);
+  if (starts > 0 && !s.game.empty() && !s.bare.empty()) return bench::RunStarts(s.game, s.bare, starts);
   if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
     std::fprintf(stderr,
-                 "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]\n");
+                 "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]\n"
+                 "       tictactoe_measure --game G --bare B --starts N\n");
     return 2;
   }
   return bench::RunAll(s);
