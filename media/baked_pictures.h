@@ -2,8 +2,8 @@
 // The pictures as tools/picturebake decoded them at build time: for each, its
 // name ("Form111/Image5", its file's path under assets/pictures without the
 // extension), its size and its pixels, row by row: a byte per pixel into a
-// palette of ARGB colours when the picture has at most 256 colours (all the
-// game's GIFs), ARGB otherwise.
+// palette of ARGB colours when the picture has at most 256 colours (every
+// picture of the game has), ARGB otherwise.
 
 #include <cstdint>
 #include <span>
