@@ -1,9 +1,10 @@
 #pragma once
 // The pictures as tools/picturebake decoded them at build time: for each, its
 // name ("Form111/Image5", its file's path under assets/pictures without the
-// extension), its size and its pixels, row by row: a byte per pixel into a
-// palette of ARGB colours when the picture has at most 256 colours (every
-// picture of the game has), ARGB otherwise.
+// extension), its scale (1, or 2 for the finer drawing of the same picture
+// at twice the size, from assets/pictures-2x), its size and its pixels, row
+// by row: a byte per pixel into a palette of ARGB colours when the picture
+// has at most 256 colours (every picture of the game has), ARGB otherwise.
 
 #include <cstdint>
 #include <span>
@@ -13,6 +14,7 @@ namespace media {
 
 struct BakedPicture {
   std::string_view name;
+  int scale;
   int width;
   int height;
   const std::uint32_t* argb;     // width * height, or null when indexed

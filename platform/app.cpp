@@ -58,6 +58,7 @@ App::~App() = default;
 float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidthPixels()) * kTwipsPerPixel; }
 float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayHeightPixels()) * kTwipsPerPixel; }
 PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayWidthPixels(), backend_.DisplayHeightPixels()}; }
+int App::DisplayScale() const { return std::max(1, backend_.DisplayScale()); }
 std::int64_t App::Now() const { return backend_.NowMs(); }
 std::int64_t App::NowUs() const { return backend_.NowUs(); }
 
@@ -231,91 +232,38 @@ void App::ElementHidden(const Element& element) {
   if (&element == hover_ && element.OwnerScreen() == FrontScreen()) HideTooltip();
 }
 
-void App::Damage(const PixelRect& rect) {
-  const Fit fit = FitOf(FrontScreen());
-  damage_.Add(Intersect(fit.scaled ? fit.ToDisplay(rect) : rect, DisplayRect()));
-}
+void App::Damage(const PixelRect& rect) { damage_.Add(Intersect(FitOf(FrontScreen()).ToDisplay(rect), DisplayRect())); }
 
 void App::DamageDisplay(const PixelRect& rect) { damage_.Add(Intersect(rect, DisplayRect())); }
 
-// --- a screen laid out for a bigger display ----------------------------------
+// --- a screen laid out for a display of another size ------------------------
 
-// Shown whole, shrunk to fit, until the next screen loads for the new size.
-App::Fit App::FitOf(const Screen* screen) const {
-  Fit fit;
-  if (!screen || !screen->IsLoaded()) return fit;
-  const PixelRect display = DisplayRect(), layout = screen->LayoutRect();
-  if (layout.Empty() || display.Empty() || (layout.w <= display.w && layout.h <= display.h)) return fit;
-  // The same scale both ways, the largest that shows the whole layout.
-  fit.scaled = true;
-  fit.layout = layout;
-  if (static_cast<long long>(display.w) * layout.h <= static_cast<long long>(display.h) * layout.w) {
-    fit.shown.w = display.w;
-    fit.shown.h = std::max(1, static_cast<int>(static_cast<long long>(layout.h) * display.w / layout.w));
-  } else {
-    fit.shown.h = display.h;
-    fit.shown.w = std::max(1, static_cast<int>(static_cast<long long>(layout.w) * display.h / layout.h));
-  }
-  fit.shown.x = (display.w - fit.shown.w) / 2;
-  fit.shown.y = (display.h - fit.shown.h) / 2;
-  return fit;
-}
-
-namespace {
-
-// The layout pixels that display pixels [d0, d1) along one axis are drawn
-// from, when `layout` pixels are shown on `shown`.
-std::pair<int, int> SourceSpan(int d0, int d1, int shown, int layout) {
-  const int s0 = static_cast<int>(static_cast<long long>(d0) * layout / shown);
-  const int s1 = static_cast<int>(static_cast<long long>(d1) * layout / shown);
-  return {s0, std::max(s0 + 1, s1)};
-}
-
-}  // namespace
-
-float App::Fit::ToLayoutX(float twips) const {
-  return (twips - static_cast<float>(shown.x) * kTwipsPerPixel) * static_cast<float>(layout.w) /
-         static_cast<float>(shown.w);
-}
-
-float App::Fit::ToLayoutY(float twips) const {
-  return (twips - static_cast<float>(shown.y) * kTwipsPerPixel) * static_cast<float>(layout.h) /
-         static_cast<float>(shown.h);
-}
-
-// The display pixels drawn from layout pixels in `r`.
-PixelRect App::Fit::ToDisplay(const PixelRect& r) const {
-  if (r.Empty()) return {};
-  auto lo = [](int v, int num, int den) { return static_cast<int>(static_cast<long long>(v) * num / den); };
-  auto hi = [](int v, int num, int den) { return static_cast<int>((static_cast<long long>(v) * num + den - 1) / den); };
-  // A display pixel d reads layout pixels from d * layout / shown, so the
-  // first one reaching r.x is below r.x * shown / layout by at most one.
-  const int x0 = std::max(0, lo(r.x, shown.w, layout.w) - 1), y0 = std::max(0, lo(r.y, shown.h, layout.h) - 1);
-  const int x1 = std::min(shown.w, hi(r.x + r.w, shown.w, layout.w) + 1);
-  const int y1 = std::min(shown.h, hi(r.y + r.h, shown.h, layout.h) + 1);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {shown.x + x0, shown.y + y0, x1 - x0, y1 - y0};
+Fit App::FitOf(const Screen* screen) const {
+  if (!screen || !screen->IsLoaded()) return Fit{};
+  return Fit::Of(screen->LayoutRect(), DisplayRect(), DisplayScale());
 }
 
 // The front screen composed at the size it was laid out for, then shrunk to
-// `fit.shown`, each display pixel the average of the layout pixels it
-// covers. Only the layout pixels under `clip` are composed.
-void App::ComposeScaled(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
+// `fit.shown`, each screen pixel the average of the layout pixels it covers.
+// Only the layout pixels under `clip` are composed.
+void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
   frame.FillRect(clip, 0xFF000000u);
-  const PixelRect inside = Intersect(clip, fit.shown);
+  const int s = frame.scale;
+  const PixelRect inside = Intersect({clip.x * s, clip.y * s, clip.w * s, clip.h * s}, fit.shown);
   if (inside.Empty()) return;
   const int dx0 = inside.x - fit.shown.x, dy0 = inside.y - fit.shown.y;
   const auto [sx0, sx1] = SourceSpan(dx0, dx0 + inside.w, fit.shown.w, fit.layout.w);
   const auto [sy0, sy1] = SourceSpan(dy0, dy0 + inside.h, fit.shown.h, fit.layout.h);
-  if (scaledSource_.width != fit.layout.w || scaledSource_.height != fit.layout.h) {
-    scaledSource_ = Bitmap(fit.layout.w, fit.layout.h);
+  if (shrunkSource_.width != fit.layout.w || shrunkSource_.height != fit.layout.h) {
+    shrunkSource_ = Bitmap(fit.layout.w, fit.layout.h);
   }
   const PixelRect source = Intersect({sx0, sy0, sx1 - sx0, sy1 - sy0}, fit.layout);
-  const Canvas layer(scaledSource_);
+  const Canvas layer(shrunkSource_);
   layer.FillRect(source, 0xFF000000u);
   const Screen& screen = *FrontScreen();
   DrawChildren(*screen.Elements(), layer, 0, 0, source);
   layer.Blend(screen.PaintLayer(), screen.PaintBounds().x, screen.PaintBounds().y, source);
+  const Canvas out = frame.Unscaled();
   for (int y = inside.y; y < inside.y + inside.h; ++y) {
     const auto [ya, yb] = SourceSpan(y - fit.shown.y, y - fit.shown.y + 1, fit.shown.h, fit.layout.h);
     for (int x = inside.x; x < inside.x + inside.w; ++x) {
@@ -323,14 +271,14 @@ void App::ComposeScaled(const Canvas& frame, const PixelRect& clip, const Fit& f
       std::uint32_t r = 0, g = 0, b = 0;
       for (int sy = ya; sy < yb; ++sy) {
         for (int sx = xa; sx < xb; ++sx) {
-          const std::uint32_t p = scaledSource_.At(sx, sy);
+          const std::uint32_t p = shrunkSource_.At(sx, sy);
           r += (p >> 16) & 0xFF;
           g += (p >> 8) & 0xFF;
           b += p & 0xFF;
         }
       }
       const auto n = static_cast<std::uint32_t>((yb - ya) * (xb - xa));
-      frame.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+      out.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
     }
   }
 }
@@ -356,12 +304,12 @@ void App::DispatchMouse(const InputEvent& raw) {
   pointerY_ = raw.y;
   Screen* screen = FrontScreen();
   if (!screen || !screen->IsLoaded()) return;
-  // On a shrunk screen the pointer points into the layout it was drawn from.
+  // On a screen laid out for another display the pointer points into the
+  // layout where it is shown.
   InputEvent ev = raw;
-  if (const Fit fit = FitOf(screen); fit.scaled) {
-    ev.x = fit.ToLayoutX(raw.x);
-    ev.y = fit.ToLayoutY(raw.y);
-  }
+  const Fit fit = FitOf(screen);
+  ev.x = fit.ToLayoutX(raw.x);
+  ev.y = fit.ToLayoutY(raw.y);
   Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
   auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler,
                      void (Screen::*formHandler)(int, int, float, float)) {
@@ -454,15 +402,19 @@ bool App::UpdateTooltip() {
   tooltipText_ = hover_->ToolTipText;
   tooltipHideDue_ = now + kTooltipShowUs;
   // A pale box with a black edge, below the pointer, or above it near the
-  // bottom of the display.
+  // bottom of the display; its text drawn as finely as the display shows it.
   constexpr float kPoints = 8.25f;
-  const Bitmap text = RenderText(tooltipText_, kPoints, false, 0xFF000000u);
-  const int w = text.width + 6, h = text.height + 4;
+  const int s = DisplayScale();
+  const Bitmap text = RenderText(tooltipText_, kPoints, false, 0xFF000000u, s);
+  const int textW = (text.width + text.scale - 1) / std::max(text.scale, 1);
+  const int textH = (text.height + text.scale - 1) / std::max(text.scale, 1);
+  const int w = textW + 6, h = textH + 4;
   const PixelRect display = DisplayRect();
   int x = TwipsToPixels(pointerX_), y = TwipsToPixels(pointerY_) + 21;
   x = std::clamp(x, 0, std::max(0, display.w - w));
   if (y + h > display.h) y = TwipsToPixels(pointerY_) - h - 2;
-  tooltip_ = Bitmap(w, h, 0xFF000000u);
+  tooltip_ = Bitmap(w * s, h * s, 0xFF000000u);
+  tooltip_.scale = s;
   tooltip_.FillRect(1, 1, w - 2, h - 2, 0xFFFFFFE1u);
   tooltip_.Blend(text, 3, 2);
   tooltipRect_ = {x, y, w, h};
@@ -477,11 +429,11 @@ bool App::UpdateTooltip() {
 // pixels a whole new frame would have there.
 void App::Compose(const Canvas& frame, const PixelRect& clip) const {
   Screen* screen = FrontScreen();
-  if (const Fit fit = FitOf(screen); fit.scaled) {
-    ComposeScaled(frame, clip, fit);
+  if (const Fit fit = FitOf(screen); fit.kind == Fit::Kind::Shrunk) {
+    ComposeShrunk(frame, clip, fit);
   } else if (frame.FillRect(clip, 0xFF000000u); screen && screen->IsLoaded()) {
-    DrawChildren(*screen->Elements(), frame, 0, 0, clip);
-    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x, screen->PaintBounds().y, clip);
+    DrawChildren(*screen->Elements(), frame, fit.dx, fit.dy, clip);
+    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x + fit.dx, screen->PaintBounds().y + fit.dy, clip);
   }
   if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
 }
@@ -491,7 +443,11 @@ void App::Compose(const Canvas& frame, const PixelRect& clip) const {
 void App::Render() {
   const Backend::Frame target = backend_.FrameCanvas();
   const PixelRect display = DisplayRect();
-  if (target.canvas.Empty() || target.canvas.width != display.w || target.canvas.height != display.h) return;
+  const int s = DisplayScale();
+  if (target.canvas.Empty() || target.canvas.scale != s || target.canvas.width != display.w * s ||
+      target.canvas.height != display.h * s) {
+    return;
+  }
   if (target.fresh) {
     // Nothing of the old frame is left: the whole new one goes up.
     unpresented_.Clear();
@@ -506,7 +462,9 @@ void App::Render() {
 
 Bitmap App::RenderAfresh() const {
   const PixelRect display = DisplayRect();
-  Bitmap frame(display.w, display.h);
+  const int s = DisplayScale();
+  Bitmap frame(display.w * s, display.h * s);
+  frame.scale = s;
   Compose(frame, display);
   return frame;
 }

@@ -19,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
+#include "platform/fit.h"
 #include "platform/screen.h"
 
 namespace ui {
@@ -52,8 +53,10 @@ class App {
   // Display size in twips.
   float ScreenWidth() const;
   float ScreenHeight() const;
-  // The display in pixels.
+  // The display in layout pixels.
   PixelRect DisplayRect() const;
+  // Screen pixels to a layout pixel, each way.
+  int DisplayScale() const;
   // Raises (true) or lowers (false) the cursor display counter; the cursor
   // is shown while the counter is 0 or more. Returns the new counter.
   int ShowCursor(bool show);
@@ -126,18 +129,10 @@ class App {
   bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
   void Compose(const Canvas& frame, const PixelRect& clip) const;
   void DamageDisplay(const PixelRect& rect);
-  // How the front screen is shown when the display has shrunk below the size
-  // it was laid out for: its `layout` drawn smaller on `shown`.
-  struct Fit {
-    bool scaled = false;
-    PixelRect layout;
-    PixelRect shown;
-    PixelRect ToDisplay(const PixelRect& r) const;
-    float ToLayoutX(float twips) const;
-    float ToLayoutY(float twips) const;
-  };
+  // How the front screen is shown on a display of another size than the one
+  // it was laid out for (platform/fit.h).
   Fit FitOf(const Screen* screen) const;
-  void ComposeScaled(const Canvas& frame, const PixelRect& clip, const Fit& fit) const;
+  void ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const;
 
   Backend& backend_;
   std::vector<Screen*> zorder_;
@@ -172,7 +167,7 @@ class App {
   std::string tooltipText_;
   Bitmap tooltip_;  // the tooltip as drawn, placed at tooltipRect_
   PixelRect tooltipRect_;
-  mutable Bitmap scaledSource_;  // the shrunk front screen at its own size
+  mutable Bitmap shrunkSource_;  // the shrunk front screen at its own size
 };
 
 }  // namespace ui

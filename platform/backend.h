@@ -26,8 +26,12 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // The display's size in layout pixels, which screens are laid out in.
   virtual int DisplayWidthPixels() const = 0;
   virtual int DisplayHeightPixels() const = 0;
+  // Screen pixels to a layout pixel, each way: a large display shows the
+  // layout larger, drawn finer rather than blown up.
+  virtual int DisplayScale() const { return 1; }
   // Microseconds on a clock that only moves forward.
   virtual std::int64_t NowUs() = 0;
   std::int64_t NowMs() { return NowUs() / 1000; }
@@ -38,16 +42,16 @@ class Backend {
   virtual void WaitInput(App& app, std::int64_t deadlineUs) = 0;
 
   // Where the App composes the frame: DisplayWidthPixels x
-  // DisplayHeightPixels, keeping what was composed there before unless
-  // `fresh` says it was lost (the first frame, a new size). Empty when there
-  // is nothing to draw on.
+  // DisplayHeightPixels layout pixels at DisplayScale, keeping what was
+  // composed there before unless `fresh` says it was lost (the first frame,
+  // a new size). Empty when there is nothing to draw on.
   struct Frame {
     Canvas canvas;
     bool fresh = false;
   };
   virtual Frame FrameCanvas() = 0;
   // Shows the frame composed on FrameCanvas(); only the `changed` rectangles
-  // differ from what was shown before.
+  // (layout pixels) differ from what was shown before.
   virtual void Present(std::span<const PixelRect> changed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Starts playing a whole RIFF WAVE image without waiting, cutting any clip

@@ -6,7 +6,7 @@ namespace ui {
 
 Bitmap::Bitmap(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
-Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.height) {
+Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.height), scale(copyOf.scale) {
   pixels.reserve(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(copyOf.At(x, y));
@@ -14,8 +14,9 @@ Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.hei
 }
 
 void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
-  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+  if (w <= 0 || h <= 0) return;
+  const int x0 = std::max(x * scale, 0), y0 = std::max(y * scale, 0);
+  const int x1 = std::min((x + w) * scale, width), y1 = std::min((y + h) * scale, height);
   for (int yy = y0; yy < y1; ++yy) {
     std::fill(&At(x0, yy), &At(x0, yy) + std::max(0, x1 - x0), argb);
   }
@@ -54,33 +55,107 @@ bool BlendRows(const Canvas& c, const PixelRect& to, RowReader row) {
   return changed != 0;
 }
 
-// Walks a row of palette indices, reading each as its colour.
-struct PaletteRow {
-  const std::uint8_t* index;
+// Reads a row of ARGB pixels or of palette indices, each as its colour.
+struct ArgbPixels {
+  const std::uint32_t* at;
+  std::uint32_t operator*() const { return *at; }
+  ArgbPixels& operator++() {
+    ++at;
+    return *this;
+  }
+};
+struct PalettePixels {
+  const std::uint8_t* at;
   const std::uint32_t* palette;
-  std::uint32_t operator*() const { return palette[*index]; }
-  PaletteRow& operator++() {
-    ++index;
+  std::uint32_t operator*() const { return palette[*at]; }
+  PalettePixels& operator++() {
+    ++at;
     return *this;
   }
 };
 
+// Walks a source row for a canvas whose pixels are `repeat` times finer:
+// each source pixel is read `repeat` times, starting `phase` reads into the
+// first one.
+template <typename Pixels>
+struct RepeatedRow {
+  Pixels pixels;
+  int repeat;
+  int phase;
+  std::uint32_t operator*() const { return *pixels; }
+  RepeatedRow& operator++() {
+    if (++phase == repeat) {
+      phase = 0;
+      ++pixels;
+    }
+    return *this;
+  }
+};
+
+// Walks a source row for a canvas whose pixels stand in no whole ratio to it:
+// canvas pixel n of the row reads source pixel (first + n) * num / den.
+template <typename Pixels>
+struct SampledRow {
+  Pixels pixels;
+  int num, den;
+  int at;     // canvas pixels from the source's left edge
+  int taken;  // source pixels stepped over so far
+  std::uint32_t operator*() const { return *pixels; }
+  SampledRow& operator++() {
+    const int next = static_cast<int>(static_cast<long long>(++at) * num / den);
+    for (; taken < next; ++taken) ++pixels;
+    return *this;
+  }
+};
+
+template <typename Pixels, typename FirstOfRow>
+bool BlendScaled(const Canvas& c, const PixelView& src, const PixelRect& to, int x, int y, FirstOfRow first) {
+  const int num = src.scale, den = c.scale;
+  // The source row and column that canvas pixel (cx, cy) reads.
+  const auto sourceOf = [&](int canvasOffset) {
+    return static_cast<int>(static_cast<long long>(canvasOffset) * num / den);
+  };
+  if (num == den) return BlendRows(c, to, [&](int i) { return first(to.y - y + i, to.x - x); });
+  if (den % num == 0) {
+    const int repeat = den / num;
+    return BlendRows(c, to, [&](int i) {
+      return RepeatedRow<Pixels>{first(sourceOf(to.y - y + i), sourceOf(to.x - x)), repeat, (to.x - x) % repeat};
+    });
+  }
+  return BlendRows(c, to, [&](int i) {
+    const int sx = sourceOf(to.x - x);
+    return SampledRow<Pixels>{first(sourceOf(to.y - y + i), sx), num, den, to.x - x, sx};
+  });
+}
+
 }  // namespace
 
 bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
-  const int x0 = std::max({x, cx, 0}), y0 = std::max({y, cy, 0});
-  const int x1 = std::min({x + src.width, cx + cw, width});
-  const int y1 = std::min({y + src.height, cy + ch, height});
+  if (src.width <= 0 || src.height <= 0 || cw <= 0 || ch <= 0) return false;
+  // In the canvas's own pixels: where the source lands and the clip.
+  const int s = scale, k = src.scale;
+  const int px = x * s, py = y * s;
+  const int pw = static_cast<int>(static_cast<long long>(src.width) * s / k);
+  const int ph = static_cast<int>(static_cast<long long>(src.height) * s / k);
+  const int x0 = std::max({px, cx * s, 0}), y0 = std::max({py, cy * s, 0});
+  const int x1 = std::min({px + pw, (cx + cw) * s, width});
+  const int y1 = std::min({py + ph, (cy + ch) * s, height});
   if (x1 <= x0 || y1 <= y0) return false;
   const PixelRect to{x0, y0, x1 - x0, y1 - y0};
-  // Offset in the source of the pixel that lands on (x0, y0 + i).
-  const auto first = [&](int i) { return static_cast<std::ptrdiff_t>(y0 - y + i) * src.width + (x0 - x); };
-  if (src.argb) return BlendRows(*this, to, [&](int i) { return src.argb + first(i); });
-  return BlendRows(*this, to, [&](int i) { return PaletteRow{src.indices + first(i), src.palette}; });
+  // The source pixel at (column, row), read as its colour.
+  const auto offset = [&](int row, int column) { return static_cast<std::ptrdiff_t>(row) * src.width + column; };
+  if (src.argb) {
+    return BlendScaled<ArgbPixels>(*this, src, to, px, py,
+                                   [&](int row, int column) { return ArgbPixels{src.argb + offset(row, column)}; });
+  }
+  return BlendScaled<PalettePixels>(*this, src, to, px, py, [&](int row, int column) {
+    return PalettePixels{src.indices + offset(row, column), src.palette};
+  });
 }
 
 void Bitmap::CopyRect(const Bitmap& src, const PixelRect& r) {
-  const PixelRect c = Intersect(r, {0, 0, std::min(width, src.width), std::min(height, src.height)});
+  const PixelRect scaled{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
+  const PixelRect c = Intersect(scaled, {0, 0, std::min(width, src.width), std::min(height, src.height)});
   for (int yy = c.y; yy < c.y + c.h; ++yy) std::copy_n(&src.At(c.x, yy), c.w, &At(c.x, yy));
 }
 

@@ -2,6 +2,12 @@
 // A plain 32-bit ARGB pixel buffer (0xAARRGGBB, not premultiplied) and the
 // few drawing operations the toolkit needs. Used for rendered text, paint
 // layers and the composed frame; pictures are drawn from their baked pixels.
+//
+// Screens are laid out in layout pixels. On a large display each layout
+// pixel is shown as scale x scale pixels of the screen, and pixels carry the
+// scale they were drawn for: a frame or text at the display's scale, a picture
+// at 1 or (a finer drawing) 2. Drawing takes layout pixels and fills each from
+// the finest pixels there are, so text and pictures stay crisp.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,25 +53,32 @@ struct Bitmap;
 struct PixelView;
 
 // Writable ARGB pixels owned elsewhere, rows `stride` pixels apart: a bitmap's,
-// or the window's own, where the frame is composed in place.
+// or the window's own, where the frame is composed in place. Its pixels are
+// `scale` to a layout pixel each way; width, height and At() count its own
+// pixels, the drawing operations take layout pixels.
 struct Canvas {
   int width = 0;
   int height = 0;
   int stride = 0;
   std::uint32_t* pixels = nullptr;
+  int scale = 1;
 
   Canvas() = default;
-  Canvas(int w, int h, int rowPixels, std::uint32_t* p) : width(w), height(h), stride(rowPixels), pixels(p) {}
+  Canvas(int w, int h, int rowPixels, std::uint32_t* p, int pixelsPerLayoutPixel = 1)
+      : width(w), height(h), stride(rowPixels), pixels(p), scale(pixelsPerLayoutPixel) {}
   Canvas(Bitmap& bitmap);  // NOLINT: a bitmap is drawn on wherever a canvas is
 
   bool Empty() const { return width <= 0 || height <= 0 || !pixels; }
   std::uint32_t& At(int x, int y) const { return pixels[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+  // The same pixels, one to a layout pixel: for drawing pixel by pixel.
+  Canvas Unscaled() const { return Canvas(width, height, stride, pixels); }
 
   void FillRect(int x, int y, int w, int h, std::uint32_t argb) const;  // clipped, opaque
   void FillRect(const PixelRect& r, std::uint32_t argb) const { FillRect(r.x, r.y, r.w, r.h, argb); }
   // Draws `src` with its top-left at (x, y), blending by its alpha; clipped
   // to the canvas and to the clip rectangle (cx, cy, cw, ch). Returns
-  // whether any pixel changed.
+  // whether any pixel changed. Each of the source's pixels covers
+  // scale / src.scale of the canvas's each way.
   bool Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const;
   bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) const {
     return Blend(src, x, y, clip.x, clip.y, clip.w, clip.h);
@@ -75,17 +88,20 @@ struct Canvas {
 // Read-only pixels owned elsewhere: a bitmap's ARGB pixels, or a picture's
 // baked into the program at build time, which are ARGB too or, for a picture
 // of at most 256 colours, one byte per pixel into a palette of ARGB colours.
+// `scale` of its pixels make a layout pixel each way.
 struct PixelView {
   int width = 0;
   int height = 0;
   const std::uint32_t* argb = nullptr;    // row-major, width * height; or
   const std::uint8_t* indices = nullptr;  // row-major, width * height, into
   const std::uint32_t* palette = nullptr;
+  int scale = 1;
 
   PixelView() = default;
-  PixelView(int w, int h, const std::uint32_t* p) : width(w), height(h), argb(p) {}
-  PixelView(int w, int h, const std::uint8_t* i, const std::uint32_t* colours)
-      : width(w), height(h), indices(i), palette(colours) {}
+  PixelView(int w, int h, const std::uint32_t* p, int pixelsPerLayoutPixel = 1)
+      : width(w), height(h), argb(p), scale(pixelsPerLayoutPixel) {}
+  PixelView(int w, int h, const std::uint8_t* i, const std::uint32_t* colours, int pixelsPerLayoutPixel = 1)
+      : width(w), height(h), indices(i), palette(colours), scale(pixelsPerLayoutPixel) {}
   PixelView(const Bitmap& bitmap);  // NOLINT: a bitmap is drawn wherever pixels are
 
   std::uint32_t At(int x, int y) const {
@@ -98,6 +114,7 @@ struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // row-major, width * height
+  int scale = 1;                      // pixels to a layout pixel, each way
 
   Bitmap() = default;
   Bitmap(int w, int h, std::uint32_t fill = 0);
@@ -110,13 +127,18 @@ struct Bitmap {
   void FillRect(const PixelRect& r, std::uint32_t argb) { FillRect(r.x, r.y, r.w, r.h, argb); }
   bool Blend(const PixelView& src, int x, int y, const PixelRect& clip) { return Canvas(*this).Blend(src, x, y, clip); }
   bool Blend(const PixelView& src, int x, int y) { return Canvas(*this).Blend(src, x, y, 0, 0, width, height); }
-  // Copies the rectangle `r` of `src`, a bitmap of the same size, to the same place here.
+  // Copies the rectangle `r` (layout pixels) of `src`, a bitmap of the same
+  // size and scale, to the same place here.
   void CopyRect(const Bitmap& src, const PixelRect& r);
 };
 
 inline PixelView::PixelView(const Bitmap& bitmap)
-    : width(bitmap.width), height(bitmap.height), argb(bitmap.pixels.data()) {}
+    : width(bitmap.width), height(bitmap.height), argb(bitmap.pixels.data()), scale(bitmap.scale) {}
 inline Canvas::Canvas(Bitmap& bitmap)
-    : width(bitmap.width), height(bitmap.height), stride(bitmap.width), pixels(bitmap.pixels.data()) {}
+    : width(bitmap.width),
+      height(bitmap.height),
+      stride(bitmap.width),
+      pixels(bitmap.pixels.data()),
+      scale(bitmap.scale) {}
 
 }  // namespace ui

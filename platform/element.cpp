@@ -150,7 +150,7 @@ void Image::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (c.Empty()) return;
-  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), r.x, r.y, c);
+  if (const auto& pic = Picture.get()) t.Blend(pic->PixelsFor(t.scale), r.x, r.y, c);
   if (BorderStyle == 1) DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 0);
 }
 
@@ -183,15 +183,18 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
   const int border = TwipsToPixels(ClientLeft());
   const PixelRect r = RectOf(*this, 0, 0);
   const int w = std::max(0, r.w - 2 * border), h = std::max(0, r.h - 2 * border);
-  if (paint_.width != w || paint_.height != h) {
+  // Painted as finely as the display shows it.
+  const int scale = screen->app().DisplayScale();
+  if (paint_.width != w * scale || paint_.height != h * scale || paint_.scale != scale) {
     if (HasPaint()) Changed();  // the box was resized: what it held is lost
-    paint_ = Bitmap(w, h, 0);
+    paint_ = Bitmap(w * scale, h * scale, 0);
+    paint_.scale = scale;
   }
-  const PixelView& pixels = picture->Pixels();
   const int px = TwipsToPixels(x), py = TwipsToPixels(y);
-  if (!paint_.Blend(pixels, px, py)) return;
+  if (!paint_.Blend(picture->PixelsFor(scale), px, py)) return;
   const Placement client = PlacementOf(*this, screen->LayoutRect());
-  screen->app().Damage(Intersect({client.ox + px, client.oy + py, pixels.width, pixels.height}, client.clip));
+  screen->app().Damage(
+      Intersect({client.ox + px, client.oy + py, picture->WidthPixels(), picture->HeightPixels()}, client.clip));
 }
 
 void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
@@ -207,7 +210,7 @@ void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) co
   const PixelRect client = ClientRect(r, TwipsToPixels(ClientLeft()));
   const PixelRect inner = Intersect(c, client);
   if (inner.Empty()) return;
-  if (const auto& pic = Picture.get()) t.Blend(pic->Pixels(), client.x, client.y, inner);
+  if (const auto& pic = Picture.get()) t.Blend(pic->PixelsFor(t.scale), client.x, client.y, inner);
   DrawChildren(*this, t, client.x, client.y, inner);
   if (!paint_.pixels.empty()) t.Blend(paint_, client.x, client.y, inner);
 }
@@ -233,10 +236,12 @@ void Label::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect c = Intersect(clip, r);
   if (Caption.get().empty() || c.Empty()) return;
   // Rendered text is kept per caption and font, since labels rarely change.
-  static std::map<std::tuple<std::string, float, bool, std::uint32_t>, Bitmap> cache;
-  auto key = std::make_tuple(Caption.get(), FontSize.get(), FontBold.get(), ForeColor.get());
+  static std::map<std::tuple<std::string, float, bool, std::uint32_t, int>, Bitmap> cache;
+  auto key = std::make_tuple(Caption.get(), FontSize.get(), FontBold.get(), ForeColor.get(), t.scale);
   auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, RenderText(Caption.get(), FontSize, FontBold, ForeColor)).first;
+  if (it == cache.end()) {
+    it = cache.emplace(key, RenderText(Caption.get(), FontSize, FontBold, ForeColor, t.scale)).first;
+  }
   t.Blend(it->second, r.x, r.y, c);
 }
 
@@ -250,8 +255,7 @@ void GraphicalButton::Draw(const Canvas& t, int ox, int oy, const PixelRect& cli
   DrawFrame(t, r, c, 0xFFFFFFFFu, 0xFF404040u, 0);
   DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 1);
   if (const auto& pic = Enabled ? Picture.get() : DisabledPicture.get()) {
-    const PixelView& p = pic->Pixels();
-    t.Blend(p, r.x + (r.w - p.width) / 2, r.y + (r.h - p.height) / 2, c);
+    t.Blend(pic->PixelsFor(t.scale), r.x + (r.w - pic->WidthPixels()) / 2, r.y + (r.h - pic->HeightPixels()) / 2, c);
   }
 }
 

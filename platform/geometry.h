@@ -13,12 +13,14 @@ constexpr float kTwipsPerPixel = 15.0f;
 inline int TwipsToPixels(float twips) { return static_cast<int>(std::ceil(twips / kTwipsPerPixel - 0.5f)); }
 inline float PixelCentreToTwips(int pixel) { return (static_cast<float>(pixel) + 0.5f) * kTwipsPerPixel; }
 
-// The layout is made for displays of 1024 x 768 pixels and more. On a much
-// larger display (4K, or a desktop scaled 2x) every picture pixel becomes a
-// block of scale x scale screen pixels, at the largest whole scale that still
-// leaves 1024 x 768 pixels for the layout, so pictures stay crisp.
-constexpr int kLayoutMinWidth = 1024;
-constexpr int kLayoutMinHeight = 768;
+// Screens are laid out in layout pixels, on a layout area of at least
+// 960 x 540 of them: every screen of the game fits there. A display larger
+// than twice that shows each layout pixel as a block of scale x scale screen
+// pixels, at the largest whole scale that still leaves the layout area that
+// much room, so the game fills a 1080p or 4K screen as it fills 1024 x 768;
+// text and pictures are drawn for the scale, not blown up.
+constexpr int kLayoutMinWidth = 960;
+constexpr int kLayoutMinHeight = 540;
 inline int WholeScaleFor(int displayWidth, int displayHeight) {
   const int scale = std::min(displayWidth / kLayoutMinWidth, displayHeight / kLayoutMinHeight);
   return scale < 1 ? 1 : scale;

@@ -17,18 +17,25 @@ bool IsWaveImage(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels) : width_(widthPixels), height_(heightPixels) {}
+HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels, int scale)
+    : width_(widthPixels), height_(heightPixels), scale_(scale) {}
 
 Backend::Frame HeadlessBackend::FrameCanvas() {
-  const bool fresh = frame_.width != width_ || frame_.height != height_;
-  if (fresh) frame_ = Bitmap(width_, height_);
+  const bool fresh = frame_.width != width_ * scale_ || frame_.height != height_ * scale_ || frame_.scale != scale_;
+  if (fresh) {
+    frame_ = Bitmap(width_ * scale_, height_ * scale_);
+    frame_.scale = scale_;
+  }
   return {Canvas(frame_), fresh};
 }
 
 void HeadlessBackend::Present(std::span<const PixelRect> changed) {
   ++presents_;
   lastPresented_.assign(changed.begin(), changed.end());
-  if (shown_.width != frame_.width || shown_.height != frame_.height) shown_ = Bitmap(frame_.width, frame_.height);
+  if (shown_.width != frame_.width || shown_.height != frame_.height || shown_.scale != frame_.scale) {
+    shown_ = Bitmap(frame_.width, frame_.height);
+    shown_.scale = frame_.scale;
+  }
   for (const PixelRect& r : changed) shown_.CopyRect(frame_, r);
 }
 
@@ -49,9 +56,10 @@ void HeadlessBackend::Advance(std::int64_t ms) {
   app().Pump();
 }
 
-void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels) {
+void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels, int scale) {
   width_ = widthPixels;
   height_ = heightPixels;
+  scale_ = scale;
   app().MarkDirty();
 }
 

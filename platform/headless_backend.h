@@ -18,13 +18,16 @@ namespace ui {
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(int widthPixels = 1024, int heightPixels = 768);
+  // A display of `widthPixels` x `heightPixels` layout pixels, each shown as
+  // scale x scale pixels.
+  HeadlessBackend(int widthPixels = 1024, int heightPixels = 768, int scale = 1);
 
   // The App driven by this backend, made with it.
   App& app() { return app_; }
 
   int DisplayWidthPixels() const override { return width_; }
   int DisplayHeightPixels() const override { return height_; }
+  int DisplayScale() const override { return scale_; }
   std::int64_t NowUs() override { return nowUs_; }
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
@@ -38,7 +41,7 @@ class HeadlessBackend : public Backend {
   // time in order, then handles pending input.
   void Advance(std::int64_t ms);
   // The desktop changes size, as when a monitor's resolution changes.
-  void ResizeDisplay(int widthPixels, int heightPixels);
+  void ResizeDisplay(int widthPixels, int heightPixels, int scale = 1);
   // Handles whatever is pending now without moving the clock.
   void Pump();
   // Handles what is queued as if the loop woke `ms` late: the clock has moved
@@ -83,6 +86,7 @@ class HeadlessBackend : public Backend {
  private:
   int width_;
   int height_;
+  int scale_;
   std::int64_t nowUs_ = 0;  // moves in whole milliseconds: the tests' clock
   bool cursorVisible_ = true;
   int presents_ = 0;

@@ -4,7 +4,8 @@
 
 namespace ui {
 
-Picture::Picture(std::string name, PixelView pixels) : name_(std::move(name)), view_(pixels) {}
+Picture::Picture(std::string name, PixelView pixels, PixelView finer)
+    : name_(std::move(name)), view_(pixels), finer_(finer) {}
 
 Picture::Picture(std::string name, std::shared_ptr<const Bitmap> pixels)
     : name_(std::move(name)), owned_(std::move(pixels)) {

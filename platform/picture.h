@@ -15,8 +15,9 @@ class Picture {
  public:
   // Pixels that live as long as the program (baked in at build time), shared
   // by every picture loaded from the same file; each Picture is still its
-  // own object.
-  Picture(std::string name, PixelView pixels);
+  // own object. `finer`, when it has pixels, is the same picture drawn at
+  // twice the size, shown on displays of an even scale.
+  Picture(std::string name, PixelView pixels, PixelView finer = {});
   // Pixels made at run time, kept alive by the pictures that share them.
   Picture(std::string name, std::shared_ptr<const Bitmap> pixels);
 
@@ -24,11 +25,16 @@ class Picture {
   int WidthPixels() const { return view_.width; }
   int HeightPixels() const { return view_.height; }
   const PixelView& Pixels() const { return view_; }
+  // The pixels to draw on a display of `scale` screen pixels to a layout
+  // pixel: the finer drawing where each of its pixels makes whole blocks
+  // there, else the natural one.
+  const PixelView& PixelsFor(int scale) const { return finer_.width > 0 && scale % finer_.scale == 0 ? finer_ : view_; }
 
  private:
   std::string name_;
   std::shared_ptr<const Bitmap> owned_;
   PixelView view_;
+  PixelView finer_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

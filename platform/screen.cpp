@@ -50,21 +50,25 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   if (!picture) return;
   const bool front = app_.FrontScreen() == this;
   if (!AutoRedraw && !front) return;
-  const PixelView& pixels = picture->Pixels();
   const PixelRect display = layoutRect_;
-  const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), pixels.width, pixels.height};
+  const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), picture->WidthPixels(), picture->HeightPixels()};
   const PixelRect painted = Intersect(at, display);
   if (painted.Empty()) return;
+  // Painted as finely as the display shows it.
+  const int scale = paint_.pixels.empty() ? app_.DisplayScale() : paint_.scale;
   if (!paintBounds_.Contains(painted)) {
     const PixelRect grown = Union(paintBounds_, {display.x, painted.y, display.w, painted.h});
-    Bitmap layer(grown.w, grown.h, 0);
+    Bitmap layer(grown.w * scale, grown.h * scale, 0);
+    layer.scale = scale;
     if (!paint_.pixels.empty()) {
-      std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.At(0, paintBounds_.y - grown.y));
+      std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.At(0, (paintBounds_.y - grown.y) * scale));
     }
     paint_ = std::move(layer);
     paintBounds_ = grown;
   }
-  if (paint_.Blend(pixels, at.x - paintBounds_.x, at.y - paintBounds_.y) && front) app_.Damage(painted);
+  if (paint_.Blend(picture->PixelsFor(scale), at.x - paintBounds_.x, at.y - paintBounds_.y) && front) {
+    app_.Damage(painted);
+  }
 }
 
 void Screen::ClearPaint() {

@@ -164,19 +164,27 @@ struct SdlBackend::Impl {
   int scale = 1;  // screen pixels per layout pixel, each way
   int width = 0;  // the layout's pixels
   int height = 0;
-  std::vector<std::uint32_t> row;  // one scaled row, reused
+  // Where the layout's top-left corner is on the window: a window whose size
+  // is no whole multiple of the scale shows the layout centred.
+  int originX = 0;
+  int originY = 0;
   // The frame is composed straight on the window surface when that holds
-  // 32-bit pixels at the layout's size; otherwise here, and copied over.
+  // 32-bit pixels; otherwise here, and converted over.
   Bitmap staging;
   bool direct = false;
   SDL_Surface* lastSurface = nullptr;  // the surface the last frame was composed on
   bool surfaceLost = true;             // the window got a new size since
+  bool edgesBlackened = false;         // the strips beside the layout were cleared, not yet shown
   int xFd = -1;                        // the X connection, which the game sleeps on
 
   // The pointer stands in the middle of the layout pixel under it.
-  float PointerX(int screenX) const { return PixelCentreToTwips(std::clamp(screenX / scale, 0, width - 1)); }
-  float PointerY(int screenY) const { return PixelCentreToTwips(std::clamp(screenY / scale, 0, height - 1)); }
-  void Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r);
+  float PointerX(int windowX) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(windowX - originX, scale), 0, width - 1));
+  }
+  float PointerY(int windowY) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(windowY - originY, scale), 0, height - 1));
+  }
+  static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
   bool cursorVisible = true;
   Bitmap icon;  // the window's icon, set once the first frame is up
@@ -249,6 +257,8 @@ void SdlBackend::Impl::FollowWindowSize() {
   scale = WholeScaleFor(w, h);
   width = w / scale;
   height = h / scale;
+  originX = (w - width * scale) / 2;
+  originY = (h - height * scale) / 2;
   surfaceLost = true;
 }
 
@@ -365,6 +375,8 @@ int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
 
 int SdlBackend::DisplayHeightPixels() const { return impl_->height; }
 
+int SdlBackend::DisplayScale() const { return impl_->scale; }
+
 std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
 
 void SdlBackend::PollInput(App& app) {
@@ -425,45 +437,39 @@ void SdlBackend::Impl::WaitOnDisplay(std::int64_t us) {
   }
 }
 
+// The frame is composed at the window's own resolution, straight on its
+// surface where that holds 32-bit pixels; the layout's pixels are scale x
+// scale of its pixels, centred.
 Backend::Frame SdlBackend::FrameCanvas() {
   Impl& d = *impl_;
   if (!d.window) return {};
   SDL_Surface* surface = SDL_GetWindowSurface(d.window);
   if (!surface) return {};
+  const int w = d.width * d.scale, h = d.height * d.scale;
+  if (surface->w < d.originX + w || surface->h < d.originY + h) return {};
   const bool fresh = d.surfaceLost || surface != d.lastSurface;
   d.surfaceLost = false;
   d.lastSurface = surface;
   const Uint32 format = surface->format->format;
-  d.direct = d.scale == 1 && surface->w == d.width && surface->h == d.height && surface->pitch % 4 == 0 &&
-             (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface);
+  d.direct = surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface) &&
+             (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888);
+  if (fresh && (d.originX > 0 || d.originY > 0)) {
+    // The strips the layout leaves at the window's edges stay black.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    d.edgesBlackened = true;
+  }
   if (d.direct) {
     d.staging = Bitmap();
-    return {Canvas(surface->w, surface->h, surface->pitch / 4, static_cast<std::uint32_t*>(surface->pixels)), fresh};
+    const int stride = surface->pitch / 4;
+    auto* origin =
+        static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.originY) * stride + d.originX;
+    return {Canvas(w, h, stride, origin, d.scale), fresh};
   }
-  if (d.staging.width != d.width || d.staging.height != d.height) d.staging = Bitmap(d.width, d.height);
+  if (d.staging.width != w || d.staging.height != h || d.staging.scale != d.scale) {
+    d.staging = Bitmap(w, h);
+    d.staging.scale = d.scale;
+  }
   return {Canvas(d.staging), fresh};
-}
-
-// Copies one rectangle of the frame onto the window surface, each layout
-// pixel as a scale x scale block.
-void SdlBackend::Impl::Copy(const Bitmap& frame, SDL_Surface* surface, const PixelRect& r) {
-  auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * scale * surface->pitch +
-              static_cast<std::ptrdiff_t>(r.x) * scale * surface->format->BytesPerPixel;
-  const std::uint32_t* src = frame.pixels.data() + static_cast<std::ptrdiff_t>(r.y) * frame.width + r.x;
-  if (scale == 1) {
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, frame.width * 4, surface->format->format, dst,
-                      surface->pitch);
-    return;
-  }
-  row.resize(static_cast<size_t>(r.w) * scale);
-  for (int y = 0; y < r.h; ++y, src += frame.width) {
-    for (int x = 0; x < r.w; ++x) std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
-    SDL_ConvertPixels(r.w * scale, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), r.w * scale * 4, surface->format->format,
-                      dst, surface->pitch);
-    const size_t bytes = static_cast<size_t>(r.w) * scale * surface->format->BytesPerPixel;
-    for (int k = 1; k < scale; ++k) std::memcpy(dst + static_cast<std::ptrdiff_t>(k) * surface->pitch, dst, bytes);
-    dst += static_cast<std::ptrdiff_t>(scale) * surface->pitch;
-  }
 }
 
 void SdlBackend::Present(std::span<const PixelRect> changed) {
@@ -472,22 +478,29 @@ void SdlBackend::Present(std::span<const PixelRect> changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(d.window);
   if (!surface || surface != d.lastSurface) return;  // composed for a surface that is gone
   const int s = d.scale;
-  const int w = std::min(d.width, surface->w / s);
-  const int h = std::min(d.height, surface->h / s);
-  if (w <= 0 || h <= 0) return;
   const bool copy = !d.direct;
   if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::vector<SDL_Rect> shown;
   shown.reserve(changed.size());
   for (const PixelRect& c : changed) {
-    const int x0 = std::max(c.x, 0), y0 = std::max(c.y, 0);
-    const int x1 = std::min(c.x + c.w, w), y1 = std::min(c.y + c.h, h);
-    if (x1 <= x0 || y1 <= y0) continue;
-    const PixelRect r{x0, y0, x1 - x0, y1 - y0};
-    if (copy) d.Copy(d.staging, surface, r);
-    shown.push_back(SDL_Rect{r.x * s, r.y * s, r.w * s, r.h * s});
+    const PixelRect r = Intersect(c, {0, 0, d.width, d.height});
+    if (r.Empty()) continue;
+    const SDL_Rect at{d.originX + r.x * s, d.originY + r.y * s, r.w * s, r.h * s};
+    if (copy) {
+      // The staging frame's rectangle, converted to the surface's format.
+      const std::uint32_t* src = &d.staging.At(r.x * s, r.y * s);
+      auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
+                  static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(at.w, at.h, SDL_PIXELFORMAT_ARGB8888, src, d.staging.width * 4, surface->format->format, dst,
+                        surface->pitch);
+    }
+    shown.push_back(at);
   }
   if (copy && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (d.edgesBlackened) {
+    shown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    d.edgesBlackened = false;
+  }
   if (!shown.empty()) SDL_UpdateWindowSurfaceRects(d.window, shown.data(), static_cast<int>(shown.size()));
   if (!d.firstFrameShown) d.FinishStartUp();
 }

@@ -40,6 +40,7 @@ class SdlBackend : public Backend {
 
   int DisplayWidthPixels() const override;
   int DisplayHeightPixels() const override;
+  int DisplayScale() const override;
   std::int64_t NowUs() override;
   void PollInput(App& app) override;
   void WaitInput(App& app, std::int64_t deadlineUs) override;

@@ -108,14 +108,26 @@ TextSize MeasureText(std::string_view text, float points, bool bold) {
   return {line.right - line.left, line.bottom - line.top};
 }
 
-Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb) {
-  const Face* face = FaceFor(points, bold);
+Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb, int scale) {
+  // The glyphs baked for this size at the display's scale; on a display
+  // finer than any bake, those of the largest scale that divides it, shown
+  // as blocks.
+  const Face* face = nullptr;
+  int drawnAt = std::max(scale, 1);
+  for (; drawnAt >= 1; --drawnAt) {
+    if (scale % drawnAt != 0) continue;
+    const float size = points * static_cast<float>(drawnAt);
+    face = FaceFor(size, bold);
+    const bool exact = face && face->pixels == static_cast<int>(std::round(size * 96.0f / 72.0f));
+    if (exact || drawnAt == 1) break;
+  }
   if (!face) return {};
   const Line line = Lay(*face, text);
   if (line.right == line.left) return {};
   // Transparent in the text's colour; each glyph's coverage becomes alpha.
   // Where glyphs overlap their coverages combine bit by bit, as SDL_ttf does.
   Bitmap out(line.right - line.left, line.bottom - line.top, argb & 0x00FFFFFFu);
+  out.scale = drawnAt;
   for (const Placed& p : line.glyphs) {
     const Glyph& g = *p.glyph;
     const int x0 = (p.pen >> 6) + g.inkLeft - line.left, y0 = face->ascent - g.inkTop - line.top;

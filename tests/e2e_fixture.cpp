@@ -9,8 +9,8 @@ void EndToEndTest::SetUp() {
   if (!e2e::HaveTool("Xvfb") || !e2e::HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
 }
 
-void EndToEndTest::Launch(int width, int height, int scale, const std::vector<std::string>& command) {
-  ASSERT_NO_FATAL_FAILURE(StartDisplay(width, height, scale));
+void EndToEndTest::Launch(int width, int height, const std::vector<std::string>& command) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(width, height));
   ASSERT_NO_FATAL_FAILURE(StartGame(command, {}));
 }
 
@@ -20,9 +20,9 @@ void EndToEndTest::LaunchWith(const std::vector<std::string>& environment, const
   ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment, output));
 }
 
-void EndToEndTest::StartDisplay(int width, int height, int scale) {
-  scale_ = scale;
-  model_ = std::make_unique<e2e::Model>(width / scale, height / scale);
+void EndToEndTest::StartDisplay(int width, int height) {
+  scale_ = ui::WholeScaleFor(width, height);
+  model_ = std::make_unique<e2e::Model>(width / scale_, height / scale_, scale_);
   display_ = std::make_unique<e2e::VirtualDisplay>(width, height);
   ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
 }

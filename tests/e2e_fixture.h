@@ -29,10 +29,10 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
 
   void SetUp() override;
 
-  // Starts an X server of width x height screen pixels and the game on it,
-  // each layout pixel shown as a scale x scale block; the model lays the
-  // screens out for width / scale x height / scale. `command` runs the game.
-  void Launch(int width, int height, int scale = 1, const std::vector<std::string>& command = {TICTACTOE_GAME_BINARY});
+  // Starts an X server of width x height screen pixels and the game on it;
+  // the model shows the screens at the scale the game takes for that size,
+  // laid out for width / scale x height / scale. `command` runs the game.
+  void Launch(int width, int height, const std::vector<std::string>& command = {TICTACTOE_GAME_BINARY});
   // The same with changes to the game's environment ("NAME=value") and its
   // output (stdout and stderr) kept in a file.
   void LaunchWith(const std::vector<std::string>& environment, const std::string& output, int width = 1024,
@@ -69,7 +69,7 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   // The two halves of Launch, for tests that set up a desktop between them:
   // the X server and the model, then the game with changes to its
   // environment.
-  void StartDisplay(int width, int height, int scale = 1);
+  void StartDisplay(int width, int height);
   void StartGame(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                  const std::string& output = "", bool parkPointer = true);
 

@@ -102,10 +102,11 @@ bool Holds(const ui::Element& box, const ui::Element& e) {
   return false;
 }
 
-// Which pixels of `area` the elements drawn after `look`'s element hide:
-// opaque picture pixels of images, and the whole of boxes, buttons and
-// captions. What is painted into a picture box lies over its children.
-std::vector<bool> CoveredPixels(const Look& look, const Rect& area) {
+// Which layout pixels of `area` the elements drawn after `look`'s element
+// hide, in part or whole, on a display of `scale`: those under picture
+// pixels of images that are not see-through, and the whole of boxes, buttons
+// and captions. What is painted into a picture box lies over its children.
+std::vector<bool> CoveredPixels(const Look& look, const Rect& area, int scale) {
   std::vector<bool> covered(static_cast<size_t>(area.w) * area.h, false);
   auto cover = [&](int px, int py) {
     if (area.Contains(px, py)) covered[static_cast<size_t>(py - area.y) * area.w + (px - area.x)] = true;
@@ -128,10 +129,10 @@ std::vector<bool> CoveredPixels(const Look& look, const Rect& area) {
       if (!picture || Intersection({r.x, r.y, picture->WidthPixels(), picture->HeightPixels()}, area).w == 0) {
         continue;
       }
-      const ui::PixelView& p = picture->Pixels();
+      const ui::PixelView& p = picture->PixelsFor(scale);
       for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
-          if ((p.At(x, y) >> 24) != 0) cover(r.x + x, r.y + y);
+          if ((p.At(x, y) >> 24) != 0) cover(r.x + x / p.scale, r.y + y / p.scale);
         }
       }
     } else if (auto* label = dynamic_cast<const ui::Label*>(&e)) {
@@ -149,12 +150,15 @@ std::string Hex(std::uint32_t rgb) {
   return text;
 }
 
-// Compares one picture of a look with the screenshot. Empty when it is
-// there; otherwise what is wrong.
+// Compares one picture of a look with the screenshot: each of its opaque
+// pixels, in the drawing the game shows at `scale` (the finer one where
+// there is one), as a block of screen pixels. Empty when it is there;
+// otherwise what is wrong.
 std::string Compare(const Screenshot& shot, int scale, const Look& look, const ui::Picture& picture) {
-  const ui::PixelView& p = picture.Pixels();
-  const Rect r = PictureRect(look, p);
-  const std::vector<bool> covered = CoveredPixels(look, r);
+  const Rect r = PictureRect(look, picture.Pixels());
+  const ui::PixelView& p = picture.PixelsFor(scale);
+  const int block = scale / p.scale;
+  const std::vector<bool> covered = CoveredPixels(look, r, scale);
   const Rect clip = Clip(*look.element);
   int opaque = 0, checked = 0, wrong = 0;
   std::string first;
@@ -162,19 +166,21 @@ std::string Compare(const Screenshot& shot, int scale, const Look& look, const u
     for (int x = 0; x < p.width; ++x) {
       if ((p.At(x, y) >> 24) != 0xFF) continue;  // transparent or blended: the background shows
       ++opaque;
-      const int px = r.x + x, py = r.y + y;
-      if (covered[static_cast<size_t>(y) * p.width + x] || !clip.Contains(px, py)) continue;
-      if (px < 0 || py < 0 || (px + 1) * scale > shot.width || (py + 1) * scale > shot.height) continue;
+      const int lx = x / p.scale, ly = y / p.scale;  // in the picture's layout pixels
+      const int px = r.x + lx, py = r.y + ly;
+      if (covered[static_cast<size_t>(ly) * r.w + lx] || !clip.Contains(px, py)) continue;
+      const int sx = r.x * scale + x * block, sy = r.y * scale + y * block;
+      if (sx < 0 || sy < 0 || sx + block > shot.width || sy + block > shot.height) continue;
       ++checked;
       const std::uint32_t want = p.At(x, y) & 0xFFFFFFu;
       bool same = true;
-      for (int b = 0; b < scale && same; ++b) {
-        for (int a = 0; a < scale && same; ++a) same = shot.At(px * scale + a, py * scale + b) == want;
+      for (int b = 0; b < block && same; ++b) {
+        for (int a = 0; a < block && same; ++a) same = shot.At(sx + a, sy + b) == want;
       }
       if (same) continue;
       if (++wrong == 1) {
-        first = "first at screen (" + std::to_string(px * scale) + ", " + std::to_string(py * scale) +
-                "): " + Hex(shot.At(px * scale, py * scale)) + " where the picture has " + Hex(want);
+        first = "first at screen (" + std::to_string(sx) + ", " + std::to_string(sy) + "): " + Hex(shot.At(sx, sy)) +
+                " where the picture has " + Hex(want);
       }
     }
   }

@@ -41,7 +41,7 @@ TEST_F(EndToEndTest, PlainGameUnderValgrindHasNoMemoryErrorsOrLeaks) {
   } valgrindLog;
   const std::string& log = valgrindLog.path;
   ASSERT_NO_FATAL_FAILURE(Launch(
-      1024, 768, 1,
+      1024, 768,
       {"valgrind", "--error-exitcode=" + std::to_string(kValgrindFound), "--leak-check=full",
        "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--child-silent-after-fork=yes",
        "--num-callers=30", "--suppressions=" TICTACTOE_SOURCE_DIR "/tests/valgrind.supp", "--log-file=" + log, game}));

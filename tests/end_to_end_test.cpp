@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(, EndToEndTest, ::testing::Values(Desktop{1024, 768}, D
 // 2560 x 1600 leaves room for the layout twice over across and down: it is
 // laid out for 1280 x 800, and every layout pixel is a 2 x 2 block.
 TEST_F(EndToEndTest, DoubledLayoutOn2560x1600) {
-  ASSERT_NO_FATAL_FAILURE(Launch(2560, 1600, 2));
+  ASSERT_NO_FATAL_FAILURE(Launch(2560, 1600));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
   EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5";

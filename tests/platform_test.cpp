@@ -377,12 +377,14 @@ TEST_F(PlatformTest, NothingRedrawsWhenNothingVisibleChanged) {
 
 }  // namespace
 
-TEST(DisplayScaleTest, LargeDisplaysGetTheLargestWholeScaleThatKeeps1024By768) {
+// The largest whole scale that leaves the layout at least 960 x 540 pixels.
+TEST(DisplayScaleTest, EachDisplayGetsTheLargestWholeScaleThatKeeps960By540) {
   const struct {
     int w, h, scale;
   } cases[] = {
-      {800, 600, 1},   {1024, 768, 1},  {1920, 1080, 1}, {2047, 1535, 1}, {2048, 1536, 2},
-      {2560, 1440, 1}, {2560, 1600, 2}, {3840, 2160, 2}, {4096, 2304, 3}, {7680, 4320, 5},
+      {800, 600, 1},   {1024, 768, 1},  {1366, 768, 1},  {1280, 1024, 1}, {1600, 900, 1},  {1919, 1080, 1},
+      {1920, 1079, 1}, {1920, 1080, 2}, {1920, 1200, 2}, {2560, 1440, 2}, {2560, 1600, 2}, {3440, 1440, 2},
+      {2880, 1620, 3}, {3840, 2160, 4}, {5120, 2880, 5}, {7680, 4320, 8},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::WholeScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }

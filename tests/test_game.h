@@ -11,8 +11,10 @@
 template <class BackendType = ui::HeadlessBackend>
 class TestGame {
  public:
-  explicit TestGame(int widthPixels = 1024, int heightPixels = 768)
-      : backend(widthPixels, heightPixels), app(backend.app()), forms(app) {}
+  // A display of widthPixels x heightPixels layout pixels, each shown as
+  // scale x scale pixels.
+  explicit TestGame(int widthPixels = 1024, int heightPixels = 768, int scale = 1)
+      : backend(widthPixels, heightPixels, scale), app(backend.app()), forms(app) {}
   TestGame(const TestGame&) = delete;
   TestGame& operator=(const TestGame&) = delete;
 

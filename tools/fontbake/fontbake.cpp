@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -26,12 +27,21 @@
 namespace {
 
 // Only what the game draws, as pixels at 96 dpi: the tooltips at 8.25 pt and
-// the about screen's address at 9.75 pt bold.
+// the about screen's address at 9.75 pt bold, each at every whole scale a
+// display may show the layout at (1 to 5 screen pixels to a layout pixel).
 struct BakedSize {
   int pixels;
   bool bold;
 };
-constexpr BakedSize kSizes[] = {{11, false}, {13, true}};
+constexpr int kMaxScale = 5;
+constexpr auto kSizes = [] {
+  std::array<BakedSize, 2 * kMaxScale> sizes{};
+  for (int scale = 1; scale <= kMaxScale; ++scale) {
+    sizes[2 * (scale - 1)] = {11 * scale, false};
+    sizes[2 * (scale - 1) + 1] = {13 * scale, true};
+  }
+  return sizes;
+}();
 
 // The missing-character box: a code point no font maps.
 constexpr char32_t kMissing = 0xFFFF;

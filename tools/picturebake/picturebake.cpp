@@ -3,10 +3,12 @@
 // compositor draws from and no picture decoder of its own. A picture of at
 // most 256 ARGB colours is written as a byte per pixel and its palette, a
 // quarter of the size; any other as ARGB.
-// Usage: picturebake OUTPUT.cpp BASE_DIR FILE...
-// Each picture is named by its path under BASE_DIR without the extension
-// ("Form111/Image5"). A GIF's transparent colour and an icon's mask become
-// alpha 0, as SDL gives them when converting to ARGB.
+// Usage: picturebake OUTPUT.cpp BASE_DIR FILE... [--2x BASE_DIR FILE...]
+// Each picture is named by its path under its BASE_DIR without the extension
+// ("Form111/Image5"); the files after --2x are the same pictures drawn at
+// twice the size, for displays shown at twice the layout's pixels. A GIF's
+// transparent colour and an icon's mask become alpha 0, as SDL gives them
+// when converting to ARGB.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -21,6 +23,7 @@ namespace {
 
 struct Baked {
   std::string name;
+  int scale = 1;
   int width = 0;
   int height = 0;
   bool indexed = false;
@@ -92,7 +95,7 @@ bool Bake(const std::string& path, int index, Baked& baked, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: picturebake OUTPUT.cpp BASE_DIR FILE...\n");
+    std::fprintf(stderr, "usage: picturebake OUTPUT.cpp BASE_DIR FILE... [--2x BASE_DIR FILE...]\n");
     return 2;
   }
   std::string out;
@@ -100,17 +103,27 @@ int main(int argc, char** argv) {
   out += "#include \"media/baked_pictures.h\"\n\n";
   out += "namespace {\n\n";
   std::vector<Baked> pictures;
+  std::string base = argv[2];
+  int scale = 1;
   for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--2x") {
+      if (i + 1 >= argc) return 2;
+      scale = 2;
+      base = argv[++i];
+      continue;
+    }
     Baked baked;
-    baked.name = NameOf(argv[i], argv[2]);
-    if (!Bake(argv[i], i - 3, baked, out)) return 1;
+    baked.name = NameOf(argv[i], base);
+    baked.scale = scale;
+    if (!Bake(argv[i], static_cast<int>(pictures.size()), baked, out)) return 1;
     pictures.push_back(baked);
   }
   out += "\nconst media::BakedPicture table[] = {\n";
   for (size_t i = 0; i < pictures.size(); ++i) {
     const Baked& p = pictures[i];
     const std::string id = std::to_string(i);
-    out += "    {\"" + p.name + "\", " + std::to_string(p.width) + ", " + std::to_string(p.height) + ", " +
+    out += "    {\"" + p.name + "\", " + std::to_string(p.scale) + ", " + std::to_string(p.width) + ", " +
+           std::to_string(p.height) + ", " +
            (p.indexed ? "nullptr, p" + id + ", c" + id : "p" + id + ", nullptr, nullptr") + "},\n";
   }
   out += "};\n\n}  // namespace\n\n";
