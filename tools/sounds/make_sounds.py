@@ -30,6 +30,8 @@ class Noise:
 
     def __init__(self, seed):
         self.state = seed & 0xFFFFFFFF or 1
+        for _ in range(8):  # a small seed gives a few values near -1 first
+            self.next()
 
     def next(self):
         x = self.state
@@ -108,7 +110,7 @@ def to_u8(signal, rate, seed, channels=1):
     switches on and off between notes, and stretches of silence stay exactly
     on the centre line.
     """
-    noise = Noise(seed)
+    noise = Noise(0x9E3779B9 ^ seed)  # not the sequence the clip's own noise came from
     release = math.exp(-1.0 / (0.040 * rate))
     follow = [0.0] * channels
     out = bytearray()
@@ -213,7 +215,7 @@ def mallet(signal, rate, start, freq, loud, ring, noise):
         env = min(1.0, t / 0.001)
         s = sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / r) for f, a, r in tone)
         if i - first < len(knock):
-            s += 0.8 * knock[i - first] * math.exp(-t / 0.0012)
+            s += 0.6 * knock[i - first] * math.exp(-t / 0.0012)
         signal[i] += loud * env * s
 
 
@@ -351,7 +353,7 @@ def help_ping(n, rate):
 
 # Peak of each clip (1.0 is full scale), chosen so that all nine sound
 # about as loud: tools/sounds/measure.py gives their A-weighted loudness.
-LEVEL = {61: 0.35, 64: 0.9, 67: 0.85, 70: 0.87, 72: 0.57, 73: 0.9, 74: 0.71, 75: 0.48, 76: 0.57}
+LEVEL = {61: 0.35, 64: 0.9, 67: 0.76, 70: 0.9, 72: 0.57, 73: 0.9, 74: 0.71, 75: 0.48, 76: 0.57}
 
 
 # --- the WAVE image ---------------------------------------------------------------

@@ -6,7 +6,7 @@
 Each panel shows the clip's waveform (top strip) and its spectrogram: time
 across (the longer clip fills the width; ticks every 10 ms, 100 ms or 1 s),
 frequency up to the clip's Nyquist limit (a mark every kHz), level from
--90 dB (black) to 0 dB (white) relative to a full-scale sine. Both panels
+-80 dB (black) to 0 dB (white) relative to a full-scale sine. Both panels
 share one time scale. Needs python3-numpy and python3-pil.
 """
 
@@ -23,7 +23,7 @@ WIDTH = 720
 SPECTRUM_HEIGHT = 200
 WAVE_HEIGHT = 60
 LABEL = 16
-FLOOR_DB = -90.0
+FLOOR_DB = -80.0
 
 
 def colour(level):
@@ -99,8 +99,8 @@ def main(argv):
     image.paste(top, (0, 0))
     image.paste(bottom, (0, top.height + 6))
     pathlib.Path(out).parent.mkdir(parents=True, exist_ok=True)
-    # A palette of 128 colours keeps the file small and looks the same.
-    image.quantize(colors=128, dither=Image.Dither.NONE).save(out, optimize=True)
+    # A palette of 64 colours keeps the file small and looks the same.
+    image.quantize(colors=64, dither=Image.Dither.NONE).save(out, optimize=True)
     return 0
 
 
