@@ -121,6 +121,44 @@ double DominantHz(const std::vector<double>& s, double rate, double from, double
   return best;
 }
 
+// The share of the power of s[from, to) seconds that lies above `hz`: a
+// Hann-windowed DFT, bin by bin (Goertzel).
+double ShareAbove(const std::vector<double>& s, double rate, double from, double to, double hz) {
+  const auto a = static_cast<std::size_t>(from * rate);
+  const auto n = static_cast<std::size_t>(to * rate) - a;
+  std::vector<double> w(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    w[i] = s[a + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1)));
+  }
+  double above = 0, all = 0;
+  for (std::size_t k = 1; k <= n / 2; ++k) {
+    const double c = 2 * std::cos(2 * std::numbers::pi * k / n);
+    double s1 = 0, s2 = 0;
+    for (double x : w) {
+      const double s0 = x + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    all += power;
+    if (k * rate / n > hz) above += power;
+  }
+  return all > 0 ? above / all : 0;
+}
+
+// The RMS of each whole block of `ms` in s[from, to) seconds.
+std::vector<double> BlockRms(const std::vector<double>& s, double rate, double from, double to, double ms) {
+  const auto n = static_cast<std::size_t>(ms / 1000 * rate);
+  const auto end = std::min(s.size(), static_cast<std::size_t>(to * rate));
+  std::vector<double> out;
+  for (auto i = static_cast<std::size_t>(from * rate); i + n <= end; i += n) {
+    double sum = 0;
+    for (std::size_t j = i; j < i + n; ++j) sum += s[j] * s[j];
+    out.push_back(std::sqrt(sum / n));
+  }
+  return out;
+}
+
 void PrintTo(const ClipRow& row, std::ostream* os) { *os << "clip " << row.id; }
 
 class SoundClipLayout : public ::testing::TestWithParam<ClipRow> {};
@@ -264,6 +302,43 @@ TEST(SoundClipShape, ClickIsShortAndBurstsFadeOut) {
     const auto s = Channel(Samples(id), 1, 0);
     EXPECT_LT(Rms(s, 0.8, 1.0), 0.3 * Rms(s, 0.0, 0.3)) << "clip " << id;
   }
+}
+
+// Heard on every misclick: a rounded tone, its few harmonics falling off
+// fast, not a buzz with harmonics up to 3.7 kHz.
+TEST(SoundClipShape, BuzzerIsRounded) {
+  EXPECT_LT(ShareAbove(Channel(Samples(61), 1, 0), 11025, 0.02, 0.31, 1500), 0.003);
+}
+
+// Applause, not static: single claps stand out of the patter (many 5 ms
+// stretches fall below half the level around them) and nothing hisses above
+// the band of the hands.
+TEST(SoundClipShape, CheerIsClapsInABand) {
+  const auto cheer = Channel(Samples(67), 1, 0);
+  EXPECT_LT(ShareAbove(cheer, 11025, 0.0, 0.3, 3500), 0.01);
+  const auto blocks = BlockRms(cheer, 11025, 0.0, 0.4, 5);
+  ASSERT_EQ(blocks.size(), 80u);
+  int dips = 0;
+  for (std::size_t i = 5; i + 5 < blocks.size(); ++i) {
+    double around = 0;
+    for (std::size_t j = i - 5; j <= i + 5; ++j) around += blocks[j] / 11;
+    if (blocks[i] < 0.5 * around) ++dips;
+  }
+  EXPECT_GE(dips, 7) << "of 70 stretches";
+}
+
+// The swelling exit tone lets go over its last 40 ms or more instead of
+// being cut at its loudest.
+TEST(SoundClipShape, ExitToneEndsWithAFade) {
+  const auto swell = Channel(Samples(75), 1, 0);
+  const auto blocks = BlockRms(swell, 11025, 0.0, 1.0, 5);
+  const double top = *std::max_element(blocks.begin(), blocks.end());
+  std::size_t lastLoud = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (blocks[i] >= 0.9 * top) lastLoud = i;
+  }
+  const double fadeMs = swell.size() / 11.025 - 5.0 * (lastLoud + 1);
+  EXPECT_GE(fadeMs, 35);
 }
 
 TEST(SoundClipShape, BlipSoundsOnBothChannels) {

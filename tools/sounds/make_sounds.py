@@ -30,6 +30,8 @@ class Noise:
 
     def __init__(self, seed):
         self.state = seed & 0xFFFFFFFF or 1
+        for _ in range(8):  # a small seed gives a few values near -1 first
+            self.next()
 
     def next(self):
         x = self.state
@@ -38,6 +40,9 @@ class Noise:
         x ^= (x << 5) & 0xFFFFFFFF
         self.state = x
         return x / 2147483648.0 - 1.0
+
+    def uniform(self, low, high):
+        return low + (high - low) * (self.next() + 1) / 2
 
 
 def silence(n):
@@ -61,99 +66,171 @@ def normalise(signal, peak):
     return [s * peak / top for s in signal] if top > 0 else signal
 
 
-def bandpass(signal, rate, centre, q):
-    """Two-pole resonator (constant peak gain) used to colour noise."""
-    w = 2 * math.pi * centre / rate
-    alpha = math.sin(w) / (2 * q)
-    b0, b2 = alpha, -alpha
-    a0, a1, a2 = 1 + alpha, -2 * math.cos(w), 1 - alpha
+def biquad(signal, coefficients):
+    b0, b1, b2, a0, a1, a2 = coefficients
     out = []
     x1 = x2 = y1 = y2 = 0.0
     for x in signal:
-        y = (b0 * x + b2 * x2 - a1 * y1 - a2 * y2) / a0
+        y = (b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) / a0
         x2, x1 = x1, x
         y2, y1 = y1, y
         out.append(y)
     return out
 
 
+def bandpass(signal, rate, centre, q):
+    """Two-pole resonator (constant peak gain) used to colour noise."""
+    w = 2 * math.pi * centre / rate
+    alpha = math.sin(w) / (2 * q)
+    return biquad(signal, (alpha, 0.0, -alpha, 1 + alpha, -2 * math.cos(w), 1 - alpha))
+
+
+def lowpass(signal, rate, corner, q=0.707):
+    w = 2 * math.pi * corner / rate
+    alpha, c = math.sin(w) / (2 * q), math.cos(w)
+    return biquad(signal, ((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha))
+
+
+def highpass(signal, rate, corner, q=0.707):
+    w = 2 * math.pi * corner / rate
+    alpha, c = math.sin(w) / (2 * q), math.cos(w)
+    return biquad(signal, ((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha))
+
+
 def partials(freq, rate, shape):
-    """(frequency, amplitude) pairs of `shape` that stay below the Nyquist limit."""
-    return [(freq * k, amp) for k, amp in shape if freq * k < 0.45 * rate]
+    """(frequency, amplitude, ...) of `shape`, scaled to `freq`, that stay below the Nyquist limit."""
+    return [(freq * k,) + tuple(rest) for k, *rest in shape if freq * k < 0.45 * rate]
 
 
-def to_u8(signal):
-    return bytes(max(0, min(255, math.floor(128 + 127 * s + 0.5))) for s in signal)
+def to_u8(signal, rate, seed, channels=1):
+    """8-bit samples with triangular dither of one step either way.
+
+    The dither follows the sound: it is full while the clip sounds and fades
+    out with it (a follower with a 40 ms release), so the noise floor never
+    switches on and off between notes, and stretches of silence stay exactly
+    on the centre line.
+    """
+    noise = Noise(0x9E3779B9 ^ seed)  # not the sequence the clip's own noise came from
+    release = math.exp(-1.0 / (0.040 * rate))
+    follow = [0.0] * channels
+    out = bytearray()
+    for i, s in enumerate(signal):
+        c = i % channels
+        level = abs(s) * 127
+        follow[c] = level if level > follow[c] else follow[c] * release
+        # ...and it is gone by the last frame, which sits on the centre line.
+        amount = min(1.0, follow[c] / 4, (len(signal) - channels - i + c) / (0.005 * rate * channels))
+        dither = amount * (noise.next() + noise.next()) / 2
+        out.append(max(0, min(255, math.floor(128 + 127 * s + dither + 0.5))))
+    return bytes(out)
 
 
 # --- the clips ------------------------------------------------------------------
 
-def refused_buzz(n, rate):
-    """61, a refused move: a soft, steady buzzer tone on 410 Hz."""
-    tone = partials(410.0, rate, [(k, 1.0 / k ** 1.8) for k in range(1, 10)])
+def refused_tone(n, rate):
+    """61, a refused move: a steady, rounded tone on 410 Hz at one loudness.
+
+    Only the lowest harmonics are there, falling off fast (nothing above
+    1.7 kHz): a soft low-passed buzzer rather than a rasp.
+    """
+    tone = partials(410.0, rate, [(1, 1.0), (2, 0.22), (3, 0.09), (4, 0.025)])
     signal = [sum(a * math.sin(2 * math.pi * f * i / rate) for f, a in tone) for i in range(n)]
-    return fade_edges(normalise(signal, 0.35), rate, 0.012, 0.015)
+    return fade_edges(normalise(signal, LEVEL[61]), rate, 0.015, 0.02)
 
 
 def move_click(n, rate):
-    """64, a mark placed: one short wooden tock, over within 40 ms."""
+    """64, a mark placed: one short, full wooden tock, over within 50 ms.
+
+    A hollow body note that drops a little in pitch as it is struck, a higher
+    wood mode and a bright snap of filtered noise at the very start.
+    """
     noise = Noise(64)
+    snap = bandpass([noise.next() for _ in range(n)], rate, 2600, 1.2)
     signal = []
+    phase = phase2 = 0.0
     for i in range(n):
         t = i / rate
-        body = math.sin(2 * math.pi * 620 * t) * math.exp(-t / 0.012)
-        knock = 0.6 * math.sin(2 * math.pi * 1750 * t) * math.exp(-t / 0.006)
-        snap = 0.5 * noise.next() * math.exp(-t / 0.0015)
-        signal.append(body + knock + snap)
-    return fade_edges(normalise(signal, 0.75), rate, 0.0006, 0.01)
+        phase += 2 * math.pi * (540 + 120 * math.exp(-t / 0.004)) / rate
+        phase2 += 2 * math.pi * 1280 / rate
+        # The body holds for a moment, then dies quickly.
+        body = math.sin(phase) * math.exp(-t / 0.03 - (t / 0.03) ** 2)
+        wood = 0.25 * math.sin(phase2) * math.exp(-t / 0.006)
+        signal.append(body + wood + 0.7 * snap[i] * math.exp(-t / 0.0015))
+    return fade_edges(normalise(signal, LEVEL[64]), rate, 0.0005, 0.012)
 
 
 def cheer_burst(n, rate):
-    """67, the end of a game: a crowd burst of claps and cheering that dies away."""
+    """67, the end of a game: applause that swells in and dies away.
+
+    A crowd of clappers, each with its own pace, loudness and hand sound (a
+    short burst of noise ringing at its own pitch), so single claps stay
+    audible in the patter; under them a soft cheering voice of two vowel
+    formants. Everything stays between 400 Hz and 3.5 kHz.
+    """
     noise = Noise(67)
     claps = silence(n)
-    i = 0
-    while i < n:
-        loud = 0.4 + 0.6 * (noise.next() + 1) / 2
-        decay = 0.004 + 0.004 * (noise.next() + 1) / 2
-        for k in range(min(int(0.03 * rate), n - i)):
-            claps[i + k] += loud * noise.next() * math.exp(-k / rate / decay)
-        i += 20 + int(50 * (noise.next() + 1) / 2)  # about 250 claps a second
-    claps = bandpass(claps, rate, 1500, 0.9)
-    roar = [noise.next() for _ in range(n)]
-    roar = [a + b for a, b in zip(bandpass(roar, rate, 700, 2.5), bandpass(roar, rate, 1200, 3.0))]
+    for clapper in range(18):
+        pitch = noise.uniform(900, 2400)
+        loud = noise.uniform(0.4, 1.0)
+        pace = noise.uniform(0.16, 0.24)
+        decay = noise.uniform(0.004, 0.008)
+        t = noise.uniform(0.0, pace)
+        while t < n / rate:
+            hand = [noise.next() * math.exp(-k / rate / decay) for k in range(int(0.03 * rate))]
+            hand = [0.6 * a + b for a, b in zip(hand, bandpass(hand, rate, pitch, 2.5))]
+            # The crowd tires: later claps come softer.
+            at = int(t * rate)
+            gain = loud * (1 - 0.55 * t / (n / rate))
+            for k, v in enumerate(hand[:n - at]):
+                claps[at + k] += gain * v
+            t += pace * noise.uniform(0.85, 1.15)
+    claps = lowpass(lowpass(highpass(claps, rate, 400), rate, 3200), rate, 3200)
+    # A soft limit on the few loudest claps lets the patter sound full; what
+    # it adds above the band is filtered off again.
+    top = max(abs(s) for s in claps) or 1.0
+    claps = lowpass([math.tanh(3.0 * s / top) for s in claps], rate, 3200)
+    top = max(abs(s) for s in claps) or 1.0
+    voice = [noise.next() for _ in range(n)]
+    voice = [0.8 * a + 0.5 * b for a, b in zip(bandpass(voice, rate, 750, 4.0), bandpass(voice, rate, 1700, 5.0))]
     signal = []
     for i in range(n):
-        t = i / n
-        swell = min(1.0, i / (0.03 * rate))
-        fade = 1.0 if t < 0.2 else (1 - (t - 0.2) / 0.8) ** 2
-        signal.append(swell * fade * (claps[i] + 0.5 * roar[i]))
-    # A little saturation lifts the loudness of the burst without harsh peaks.
-    top = max(abs(s) for s in signal)
-    signal = [math.tanh(2.0 * s / top) for s in signal]
-    return fade_edges(normalise(signal, 0.8), rate, 0.002, 0.01)
+        t = i / rate
+        wobble = 0.75 + 0.25 * math.sin(2 * math.pi * 5.5 * t)
+        swell = min(1.0, t / 0.04)
+        fade = 1.0 if t < 0.12 else math.exp(-(t - 0.12) / 0.17)
+        signal.append(swell * fade * (claps[i] / top + 0.35 * wobble * voice[i]))
+    return fade_edges(normalise(signal, LEVEL[67]), rate, 0.002, 0.03)
 
 
-def mallet(signal, rate, start, freq, loud, ring):
-    """Adds one marimba-like hit: a ringing tone with a quick bright overtone."""
-    tone = partials(freq, rate, [(1, 1.0), (3.9, 0.35), (2.0, 0.12)])
-    for i in range(int(start * rate), len(signal)):
+def mallet(signal, rate, start, freq, loud, ring, noise):
+    """Adds one marimba-like hit: a ringing bar (partials 1 and 4, the upper
+    one dying fast) and a short knock of the mallet."""
+    tone = partials(freq, rate, [(1, 1.0, ring), (4, 0.3, ring / 8), (2, 0.06, ring / 3)])
+    knock = bandpass([noise.next() for _ in range(int(0.01 * rate))], rate, 3000, 1.5)
+    first = int(start * rate)
+    for i in range(first, len(signal)):
         t = i / rate - start
-        env = min(1.0, t / 0.0015)
-        signal[i] += loud * env * sum(
-            a * math.sin(2 * math.pi * f * t) * math.exp(-t / (ring if k == 0 else ring / 5))
-            for k, (f, a) in enumerate(tone))
+        if t > 8 * ring:
+            break
+        env = min(1.0, t / 0.001)
+        s = sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / r) for f, a, r in tone)
+        if i - first < len(knock):
+            s += 0.6 * knock[i - first] * math.exp(-t / 0.0012)
+        signal[i] += loud * env * s
 
 
 def about_jingle(n, rate):
-    """70, the ABOUT button: a run of mallet hits up and back down, fading as it goes."""
-    run = [523.25, 659.26, 783.99, 1046.50, 1318.51, 1174.66, 1046.50, 880.00, 783.99, 1046.50]
+    """70, the ABOUT button: a run of crisp mallet hits up and back down,
+    each one softer, ending on a held note with its octave below."""
+    noise = Noise(70)
+    run = [523.25, 659.26, 783.99, 1046.50, 1318.51, 1174.66, 1046.50, 880.00, 783.99]
     signal = silence(n)
     for step, freq in enumerate(run):
-        start = 0.01 + 0.13 * step + (0.1 if step == len(run) - 1 else 0.0)
-        ring = 0.25 if step == len(run) - 1 else 0.12
-        mallet(signal, rate, start, freq, 1.0 - 0.05 * step, ring)
-    return fade_edges(normalise(signal, 0.7), rate, 0.001, 0.04)
+        mallet(signal, rate, 0.01 + 0.12 * step, freq, 0.88 ** step, 0.055, noise)
+    end = 0.01 + 0.12 * len(run) + 0.06
+    mallet(signal, rate, end, 1046.50, 0.42, 0.22, noise)
+    mallet(signal, rate, end, 523.25, 0.30, 0.26, noise)
+    return fade_edges(normalise(signal, LEVEL[70]), rate, 0.001, 0.05)
 
 
 def choice_blip(n, rate):
@@ -168,27 +245,31 @@ def choice_blip(n, rate):
         s = env * (math.sin(phase) + 0.2 * math.sin(2 * phase))
         pan = -0.4 + 0.8 * min(1.0, t / 0.08)
         frames.append((s * math.cos((pan + 1) * math.pi / 4), s * math.sin((pan + 1) * math.pi / 4)))
-    left = fade_edges(normalise([l for l, _ in frames], 0.6), rate, 0.0005, 0.01)
-    right = fade_edges(normalise([r for _, r in frames], 0.6), rate, 0.0005, 0.01)
+    left = fade_edges(normalise([l for l, _ in frames], LEVEL[72]), rate, 0.0005, 0.01)
+    right = fade_edges(normalise([r for _, r in frames], LEVEL[72]), rate, 0.0005, 0.01)
     return [s for pair in zip(left, right) for s in pair]
 
 
-def bell(signal, rate, start, freq, ring):
+def bell(signal, rate, start, freq, loud, ring):
+    """Adds one struck chime: harmonic partials that die faster the higher
+    they are, a twin a hair sharp that makes the note shimmer, and a soft
+    strike."""
+    tone = partials(freq, rate, [(1, 1.0, ring), (1.004, 0.25, ring), (2, 0.45, ring / 2.5),
+                                 (3, 0.15, ring / 5), (4.2, 0.08, ring / 10)])
     for i in range(int(start * rate), len(signal)):
         t = i / rate - start
-        env = min(1.0, t / 0.004)
-        signal[i] += env * (math.sin(2 * math.pi * freq * t) * math.exp(-t / ring)
-                            + 0.3 * math.sin(2 * math.pi * 2 * freq * t) * math.exp(-t / (ring / 2))
-                            + 0.1 * math.sin(2 * math.pi * 3 * freq * t) * math.exp(-t / (ring / 4)))
+        env = min(1.0, t / 0.002)
+        signal[i] += loud * env * sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / r) for f, a, r in tone)
 
 
 def wait_chime(n, rate):
-    """73, the WAIT screen: 0.6 s of silence, then ding (650 Hz), dong, dong (325 Hz)."""
+    """73, the WAIT screen: 0.6 s of silence, then ding (650 Hz), dong, dong
+    (325 Hz), each note rung out before the next."""
     signal = silence(n)
-    bell(signal, rate, 0.6, 650.0, 0.40)
-    bell(signal, rate, 1.3, 325.0, 0.45)
-    bell(signal, rate, 2.0, 325.0, 0.45)
-    return fade_edges(normalise(signal, 0.6), rate, 0.0, 0.08)
+    bell(signal, rate, 0.6, 650.0, 0.85, 0.20)
+    bell(signal, rate, 1.3, 325.0, 1.0, 0.24)
+    bell(signal, rate, 2.0, 325.0, 1.0, 0.30)
+    return fade_edges(normalise(signal, LEVEL[73]), rate, 0.0, 0.08)
 
 
 # MIDI note numbers; None is a rest. One step is an eighth note.
@@ -212,38 +293,52 @@ BASS = [
 ]
 
 
-def voice(signal, rate, line, step, loud, shape):
+def voice(signal, rate, line, step, loud, shape, ring):
+    """Plays `line` as plucked notes: each partial of `shape` (multiple,
+    amplitude, decay as a share of `ring`) dies away on its own, the higher
+    ones sooner, so a note starts bright and mellows; it is let go with a
+    short fade before the next note."""
     t0 = 0.05
     for note, steps in (n for phrase in line for n in phrase):
         length = steps * step
         if note is not None:
             tone = partials(440.0 * 2 ** ((note - 69) / 12), rate, shape)
-            gate = length * 0.88
-            for i in range(int(t0 * rate), min(len(signal), int((t0 + gate + 0.04) * rate))):
+            gate = length - 0.03
+            for i in range(int(t0 * rate), min(len(signal), int((t0 + length) * rate))):
                 t = i / rate - t0
-                env = min(1.0, t / 0.008) * (0.6 + 0.4 * math.exp(-t / 0.06))
+                env = min(1.0, t / 0.003)
                 if t > gate:
-                    env *= 0.5 + 0.5 * math.cos(math.pi * (t - gate) / 0.04)
-                signal[i] += loud * env * sum(a * math.sin(2 * math.pi * f * t) for f, a in tone)
+                    env *= 0.5 + 0.5 * math.cos(math.pi * (t - gate) / 0.03)
+                signal[i] += loud * env * sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / (ring * r))
+                                              for f, a, r in tone)
         t0 += length
 
 
 def about_tune(n, rate):
-    """74, the about screen: a cheerful tune in four phrases with pauses between them."""
+    """74, the about screen: a cheerful tune in four phrases with pauses
+    between them, on a bright plucked lead over a round plucked bass."""
     signal = silence(n)
-    voice(signal, rate, TUNE, 0.18, 1.0, [(1, 1.0), (2, 0.25), (3, 0.3), (5, 0.1)])
-    voice(signal, rate, BASS, 0.18, 0.6, [(1, 1.0), (2, 0.3), (3, 0.1)])
-    return fade_edges(normalise(signal, 0.7), rate, 0.001, 0.02)
+    voice(signal, rate, TUNE, 0.18, 1.0, [(1, 1.0, 1.0), (2, 0.45, 0.4), (3, 0.3, 0.25), (4, 0.12, 0.15),
+                                          (5, 0.08, 0.1)], 0.45)
+    voice(signal, rate, BASS, 0.18, 0.7, [(1, 1.0, 1.0), (2, 0.6, 0.5), (3, 0.3, 0.3)], 0.5)
+    return fade_edges(normalise(signal, LEVEL[74]), rate, 0.001, 0.02)
 
 
 def exit_swell(n, rate):
-    """75, the exit screen: a steady 690 Hz tone that swells towards its end."""
+    """75, the exit screen: a steady 690 Hz tone that swells and grows
+    brighter towards its end, then lets go with a short fade."""
+    fade = int(0.05 * rate)
+    top = n - fade
     signal = []
     for i in range(n):
-        t = i / n
-        tone = sum(a * math.sin(2 * math.pi * 690.0 * k * i / rate) for k, a in [(1, 1.0), (2, 0.2), (3, 0.08)])
-        signal.append((0.12 + 0.88 * t ** 1.6) * tone)
-    return fade_edges(normalise(signal, 0.65), rate, 0.01, 0.025)
+        x = min(1.0, i / top)
+        swell = 0.1 + 0.9 * x ** 1.6
+        w = 2 * math.pi * 690.0 * i / rate
+        tone = math.sin(w) + (0.08 + 0.22 * x) * math.sin(2 * w) + (0.02 + 0.08 * x) * math.sin(3 * w)
+        if i >= top:
+            swell *= 0.5 + 0.5 * math.cos(math.pi * (i - top) / fade)
+        signal.append(swell * tone)
+    return fade_edges(normalise(signal, LEVEL[75]), rate, 0.01, 0.002)
 
 
 def help_ping(n, rate):
@@ -253,7 +348,12 @@ def help_ping(n, rate):
         t = i / rate
         signal.append(math.sin(2 * math.pi * 1320 * t) * math.exp(-t / 0.16)
                       + 0.25 * math.sin(2 * math.pi * 1320 * 2.76 * t) * math.exp(-t / 0.05))
-    return fade_edges(normalise(signal, 0.75), rate, 0.002, 0.02)
+    return fade_edges(normalise(signal, LEVEL[76]), rate, 0.002, 0.02)
+
+
+# Peak of each clip (1.0 is full scale), chosen so that all nine sound
+# about as loud: tools/sounds/measure.py gives their A-weighted loudness.
+LEVEL = {61: 0.35, 64: 0.9, 67: 0.76, 70: 0.9, 72: 0.57, 73: 0.9, 74: 0.71, 75: 0.48, 76: 0.57}
 
 
 # --- the WAVE image ---------------------------------------------------------------
@@ -286,7 +386,7 @@ def wave_image(samples, rate, channels, fmt_bytes, fact, info=b"", tail=0):
 # id: synthesis, channels, rate, data bytes, resource bytes, fmt bytes, fact chunk,
 #     LIST body bytes, bytes after the RIFF chunk
 CLIPS = {
-    61: (refused_buzz, 1, 11025, 3675, 3732, 16, True, 0, 0),
+    61: (refused_tone, 1, 11025, 3675, 3732, 16, True, 0, 0),
     64: (move_click, 1, 11025, 818, 876, 18, True, 0, 0),
     67: (cheer_burst, 1, 11025, 7297, 7356, 16, True, 0, 2),
     70: (about_jingle, 1, 11025, 22418, 22464, 16, False, 0, 2),
@@ -300,7 +400,7 @@ CLIPS = {
 
 def make(clip_id):
     synth, channels, rate, data_bytes, total, fmt_bytes, fact, list_bytes, tail = CLIPS[clip_id]
-    samples = to_u8(synth(data_bytes, rate))
+    samples = to_u8(synth(data_bytes, rate), rate, clip_id, channels)
     assert len(samples) == data_bytes
     info = b""
     if list_bytes:
