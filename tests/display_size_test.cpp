@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/keys.h"
@@ -102,6 +103,130 @@ TEST(DisplayShrinkTest, TheScreenInFrontIsShownWholeAndTakesClicksWhereItShowsTh
   game.app.PresentIfDirty();
   EXPECT_TRUE(game.backend.Shown().pixels == game.app.RenderAfresh().pixels)
       << "the move was drawn where the shrunk screen does not show it";
+}
+
+// The desktop changes size and with it, perhaps, its scale. The screen in
+// front keeps its layout: on a display with room for it, it is shown as it
+// was, centred; on one without, shrunk to fit and centred. Either way the
+// pointer lands on what it is shown over.
+struct Move {
+  int fromWidth, fromHeight, fromScale;  // layout pixels, and screen pixels to one
+  int toWidth, toHeight, toScale;
+  double factor;         // screen pixels of the new display to a layout pixel of the old
+  int offsetX, offsetY;  // where the old layout's corner is shown, in screen pixels
+};
+
+class DisplayMoveTest : public ::testing::TestWithParam<Move> {};
+
+TEST_P(DisplayMoveTest, TheScreenInFrontIsShownCentredAndTakesClicksWhereItShowsThem) {
+  const Move m = GetParam();
+  e2e::Model game(m.fromWidth, m.fromHeight, m.fromScale);
+  game.forms.Start();
+  game.backend.Advance(2500);
+  game.app.PresentIfDirty();
+  const ui::Bitmap first = game.app.RenderAfresh();
+  const ui::PixelRect before = Drawn(first);  // in the old screen pixels
+
+  game.backend.ResizeDisplay(m.toWidth, m.toHeight, m.toScale);
+  game.app.PresentIfDirty();
+  const ui::Bitmap& shown = game.backend.Shown();
+  ASSERT_EQ(shown.width, m.toWidth * m.toScale);
+  ASSERT_EQ(shown.height, m.toHeight * m.toScale);
+  EXPECT_TRUE(shown.pixels == game.app.RenderAfresh().pixels) << "the display does not show the whole new frame";
+  const double k = m.factor / m.fromScale;  // new screen pixels to an old one
+  const ui::PixelRect after = Drawn(shown);
+  EXPECT_NEAR(after.x, m.offsetX + before.x * k, 2);
+  EXPECT_NEAR(after.y, m.offsetY + before.y * k, 2);
+  EXPECT_NEAR(after.x + after.w, m.offsetX + (before.x + before.w) * k, 2);
+  EXPECT_NEAR(after.y + after.h, m.offsetY + (before.y + before.h) * k, 2);
+
+  // A cross on cell 5 of the crosses board, clicked where it is shown now.
+  const ui::Element& cell = game.Main().ImgAnnTool(5);
+  auto toTwips = [&](float layoutTwips, int offset) {
+    return static_cast<float>((offset + layoutTwips / 15 * m.factor) / m.toScale * 15);
+  };
+  game.backend.Click(toTwips(cell.ScreenLeft() + cell.Width / 2, m.offsetX),
+                     toTwips(cell.ScreenTop() + cell.Height / 2, m.offsetY));
+  EXPECT_EQ(game.Main().Command(5).DisabledPicture.get(), game.forms.form1.E().DemoCross())
+      << "the click did not put a cross on cell 5";
+  game.backend.Advance(500);
+  game.app.PresentIfDirty();
+  EXPECT_TRUE(game.backend.Shown().pixels == game.app.RenderAfresh().pixels)
+      << "the move was drawn where the screen does not show it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DisplayMoveTest,
+    ::testing::Values(
+        // Grown at the same scale: shown as it was, centred.
+        Move{1024, 768, 1, 1280, 1024, 1, 1.0, 128, 128},
+        // From 1080p (doubled) to a display with room for the layout at 1x.
+        Move{960, 540, 2, 1280, 1024, 1, 1.0, 160, 242},
+        // From 1024 x 768 to 1080p, which lays out 960 x 540 at twice the
+        // size: the old layout, larger, is shrunk into 1440 x 1080.
+        Move{1024, 768, 1, 960, 540, 2, 1080.0 / 768, 240, 0},
+        // From 4K to 1080p: the same layout, half the screen pixels.
+        Move{960, 540, 4, 960, 540, 2, 2.0, 0, 0}),
+    [](const ::testing::TestParamInfo<Move>& info) {
+      const Move& m = info.param;
+      return std::to_string(m.fromWidth * m.fromScale) + "x" + std::to_string(m.fromHeight * m.fromScale) + "To" +
+             std::to_string(m.toWidth * m.toScale) + "x" + std::to_string(m.toHeight * m.toScale);
+    });
+
+// The elements of `c` that show something but do not lie wholly on the
+// display. (A label without a caption shows nothing: the main screen keeps
+// one far below the display as a flag.)
+void CollectCutOff(const ui::Container& c, const ui::App& app, std::vector<std::string>& cutOff) {
+  for (const ui::Element* e : c.Children()) {
+    if (!e->VisibleInTree() || !e->IsVisual()) continue;
+    if (auto* label = dynamic_cast<const ui::Label*>(e); label && label->Caption.get().empty()) continue;
+    if (e->ScreenLeft() < 0 || e->ScreenTop() < 0 || e->ScreenLeft() + e->Width > app.ScreenWidth() ||
+        e->ScreenTop() + e->Height > app.ScreenHeight()) {
+      cutOff.push_back(e->Name());
+    }
+    if (auto* box = dynamic_cast<const ui::PictureBox*>(e)) CollectCutOff(*box, app, cutOff);
+  }
+}
+
+// The smallest layout area a display gets, 960 x 540 layout pixels, holds
+// every screen whole: the WAIT screen, the main screen in play and at a
+// game's end with the mascot up, help, about with its sweep, and exit.
+TEST(SmallestLayoutTest, HoldsEveryScreenWhole) {
+  e2e::Model game(960, 540);
+  auto expectWhole = [&](const std::string& when) {
+    std::vector<std::string> cutOff;
+    const ui::Screen* front = game.app.FrontScreen();
+    ASSERT_TRUE(front && front->Elements()) << when;
+    CollectCutOff(*front->Elements(), game.app, cutOff);
+    EXPECT_TRUE(cutOff.empty()) << when << ": " << ::testing::PrintToString(cutOff) << " reach off the display";
+    const ui::PixelRect drawn = Drawn(game.app.RenderAfresh());
+    EXPECT_GT(drawn.x, 0) << when;
+    EXPECT_GT(drawn.y, 0) << when;
+    EXPECT_LT(drawn.x + drawn.w, 960) << when;
+    EXPECT_LT(drawn.y + drawn.h, 540) << when;
+  };
+  game.forms.Start();
+  expectWhole("the WAIT screen");
+  game.backend.Advance(2500);
+  expectWhole("the main screen");
+  for (int cell : {1, 9, 7, 8}) {  // crosses win against Easy
+    game.ClickOn(game.Main().ImgAnnTool(cell));
+    game.backend.Advance(500);
+  }
+  ASSERT_TRUE(game.Main().Image15.Visible) << "no mascot at the game's end";
+  expectWhole("the main screen with the mascot");
+  game.backend.KeyPress(ui::keys::kF1);
+  expectWhole("the help screen");
+  game.backend.KeyPress(ui::keys::kEscape);
+  game.backend.KeyPress(ui::keys::kF8);
+  for (int step = 0; step < 12; ++step) {
+    expectWhole("the about screen, step " + std::to_string(step));
+    game.backend.Advance(164);
+  }
+  game.backend.Advance(2500);
+  game.backend.KeyPress(ui::keys::kEscape);
+  ASSERT_EQ(game.app.FrontScreen(), &game.forms.form3);
+  expectWhole("the exit screen");
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplaySizeTest,
