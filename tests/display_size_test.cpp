@@ -155,23 +155,23 @@ TEST_P(DisplayMoveTest, TheScreenInFrontIsShownCentredAndTakesClicksWhereItShows
       << "the move was drawn where the screen does not show it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , DisplayMoveTest,
-    ::testing::Values(
-        // Grown at the same scale: shown as it was, centred.
-        Move{1024, 768, 1, 1280, 1024, 1, 1.0, 128, 128},
-        // From 1080p (doubled) to a display with room for the layout at 1x.
-        Move{960, 540, 2, 1280, 1024, 1, 1.0, 160, 242},
-        // From 1024 x 768 to 1080p, which lays out 960 x 540 at twice the
-        // size: the old layout, larger, is shrunk into 1440 x 1080.
-        Move{1024, 768, 1, 960, 540, 2, 1080.0 / 768, 240, 0},
-        // From 4K to 1080p: the same layout, half the screen pixels.
-        Move{960, 540, 4, 960, 540, 2, 2.0, 0, 0}),
-    [](const ::testing::TestParamInfo<Move>& info) {
-      const Move& m = info.param;
-      return std::to_string(m.fromWidth * m.fromScale) + "x" + std::to_string(m.fromHeight * m.fromScale) + "To" +
-             std::to_string(m.toWidth * m.toScale) + "x" + std::to_string(m.toHeight * m.toScale);
-    });
+INSTANTIATE_TEST_SUITE_P(, DisplayMoveTest,
+                         ::testing::Values(
+                             // Grown at the same scale: shown as it was, centred.
+                             Move{1024, 768, 1, 1280, 1024, 1, 1.0, 128, 128},
+                             // From 1080p (doubled) to a display with room for the layout at 1x.
+                             Move{960, 540, 2, 1280, 1024, 1, 1.0, 160, 242},
+                             // From 1024 x 768 to 1080p, which lays out 960 x 540 at twice the
+                             // size: the old layout, larger, is shrunk into 1440 x 1080.
+                             Move{1024, 768, 1, 960, 540, 2, 1080.0 / 768, 240, 0},
+                             // From 4K to 1080p: the same layout, half the screen pixels.
+                             Move{960, 540, 4, 960, 540, 2, 2.0, 0, 0}),
+                         [](const ::testing::TestParamInfo<Move>& info) {
+                           const Move& m = info.param;
+                           return std::to_string(m.fromWidth * m.fromScale) + "x" +
+                                  std::to_string(m.fromHeight * m.fromScale) + "To" +
+                                  std::to_string(m.toWidth * m.toScale) + "x" + std::to_string(m.toHeight * m.toScale);
+                         });
 
 // The elements of `c` that show something but do not lie wholly on the
 // display. (A label without a caption shows nothing: the main screen keeps

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "tests/e2e_desktop.h"
 #include "tests/e2e_fixture.h"
@@ -47,9 +50,9 @@ class WindowManagerTest : public EndToEndTest {
     if (!e2e::HaveTool("dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon";
   }
 
-  // Xvfb, a session with the window manager and its panel, another
-  // program's window, then the game through its WAIT screen.
-  void StartOn(const WindowManager& wm);
+  // Xvfb of width x height, a session with the window manager and its
+  // panel, another program's window, then the game through its WAIT screen.
+  void StartOn(const WindowManager& wm, int width = kWidth, int height = kHeight);
   // The game's window full screen over the whole display: the window
   // manager's state, its place, and where a panel would be, the game's own
   // pixels.
@@ -64,13 +67,17 @@ class WindowManagerTest : public EndToEndTest {
   unsigned long gameWindow_ = 0;
   unsigned long other_ = 0;
   bool xwayland_ = false;
+  int width_ = kWidth;
+  int height_ = kHeight;
 };
 
-void WindowManagerTest::StartOn(const WindowManager& wm) {
+void WindowManagerTest::StartOn(const WindowManager& wm, int width, int height) {
   if (!e2e::HaveTool(wm.manager[0].c_str()) || (!wm.panel.empty() && !e2e::HaveTool(wm.panel[0].c_str()))) {
     GTEST_SKIP() << "needs " << wm.manager[0] << (wm.panel.empty() ? "" : " and " + wm.panel[0]);
   }
-  ASSERT_NO_FATAL_FAILURE(StartDisplay(kWidth, kHeight));
+  width_ = width;
+  height_ = height;
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(width_, height_));
   session_ = std::make_unique<e2e::DesktopSession>(std::vector<std::string>{"DISPLAY=" + display_->Name()});
   ASSERT_TRUE(session_->Ok()) << "the session bus did not start";
   watch_ = std::make_unique<e2e::DesktopWatch>(display_->Name());
@@ -101,7 +108,7 @@ void WindowManagerTest::StartOn(const WindowManager& wm) {
 void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
   EXPECT_TRUE(watch_->WaitFor(
       [&] {
-        return watch_->FullScreen(gameWindow_) && watch_->PlaceOf(gameWindow_) == e2e::Placement{0, 0, kWidth, kHeight};
+        return watch_->FullScreen(gameWindow_) && watch_->PlaceOf(gameWindow_) == e2e::Placement{0, 0, width_, height_};
       },
       kPatience))
       << "not full screen " << when << ": at " << watch_->PlaceOf(gameWindow_).x << ","
@@ -113,9 +120,9 @@ void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
   EXPECT_TRUE(e2e::WaitUntil(
       [&] {
         const e2e::Screenshot shot = display_->Take();
-        if (shot.width != kWidth || shot.height != kHeight) return false;
-        for (int y = 0; y < kHeight; y = y == kPanelRows - 1 ? kHeight - kPanelRows : y + 1) {
-          for (int x = 0; x < kWidth; ++x) {
+        if (shot.width != width_ || shot.height != height_) return false;
+        for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
+          for (int x = 0; x < width_; ++x) {
             if (shot.At(x, y) != (model.At(x, y) & 0xFFFFFFu)) {
               mismatch = y;
               return false;
@@ -242,6 +249,84 @@ TEST_F(WindowManagerTest, XWaylandUnderWeston) {
   ASSERT_NO_FATAL_FAILURE(Key("KP_5", keys::kNumpad0 + 5));
   model_->backend.Advance(500);
   EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
+}
+
+// The smallest rectangle of a frame holding every pixel that is not black.
+ui::PixelRect Drawn(int width, int height, const std::function<std::uint32_t(int, int)>& at) {
+  ui::PixelRect box;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((at(x, y) & 0xFFFFFFu) != 0) box = ui::Union(box, {x, y, 1, 1});
+    }
+  }
+  return box;
+}
+
+// On a 1080p desktop the game lays its screens out on 960 x 540 and shows
+// each layout pixel as 2 x 2 screen pixels: the main screen fills twice the
+// rectangle it takes at 1x, its pictures are their finer drawings, a click
+// on a cell where it shows places the cross, and a tooltip's text is drawn
+// from glyphs made for that size, not doubled.
+TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
+  ASSERT_NO_FATAL_FAILURE(StartOn({{"xfwm4"}, {"xfce4-panel"}}, 1920, 1080));
+  ASSERT_EQ(scale_, 2);
+  EXPECT_EQ(Main().Image5.Picture.get()->PixelsFor(2).scale, 2) << "the title has no finer drawing";
+
+  TestGame<> single(960, 540);
+  single.StartGame();
+  const ui::Bitmap once = single.app.RenderAfresh();
+  const ui::PixelRect expected = Drawn(once.width, once.height, [&](int x, int y) { return once.At(x, y); });
+  ui::PixelRect shown;
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        const e2e::Screenshot shot = display_->Take();
+        shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
+        return shown == ui::PixelRect{expected.x * 2, expected.y * 2, expected.w * 2, expected.h * 2};
+      },
+      kPatience))
+      << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x << "," << shown.y << ", not twice "
+      << expected.w << "x" << expected.h << " at " << expected.x << "," << expected.y;
+
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  ASSERT_FALSE(Main().ImgAnnTool(5).Visible);
+  model_->backend.Advance(500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer, in their finer drawings";
+
+  // The pointer rests on the Easy square: after half a second its tooltip.
+  const ui::Element& easy = Main().Image23;
+  const int x = ui::TwipsToPixels(easy.ScreenLeft() + easy.Width / 2);
+  const int y = ui::TwipsToPixels(easy.ScreenTop() + easy.Height / 2);
+  const ui::Bitmap without = model_->app.RenderAfresh();
+  ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(x * 2) + " " + std::to_string(y * 2)));
+  model_->backend.MouseMove(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+  model_->backend.Advance(500);
+  ASSERT_FALSE(model_->app.TooltipText().empty());
+  const ui::Bitmap with = model_->app.RenderAfresh();
+  const ui::PixelRect tip = Drawn(
+      with.width, with.height, [&](int px, int py) { return with.At(px, py) == without.At(px, py) ? 0u : 0xFFFFFFu; });
+  ASSERT_FALSE(tip.Empty());
+  int mismatch = 0;
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        const e2e::Screenshot shot = display_->Take();
+        mismatch = 0;
+        for (int py = tip.y; py < tip.y + tip.h; ++py) {
+          for (int px = tip.x; px < tip.x + tip.w; ++px) mismatch += shot.At(px, py) != (with.At(px, py) & 0xFFFFFFu);
+        }
+        return mismatch == 0;
+      },
+      kPatience))
+      << mismatch << " pixels of the tooltip differ from the game's own drawing of it";
+  // Drawn from glyphs made for twice the size, its text has edges inside
+  // the 2 x 2 blocks that a doubled small glyph would fill with one colour.
+  int splitBlocks = 0;
+  for (int py = tip.y + tip.y % 2; py + 1 < tip.y + tip.h; py += 2) {
+    for (int px = tip.x + tip.x % 2; px + 1 < tip.x + tip.w; px += 2) {
+      const std::uint32_t c = with.At(px, py);
+      splitBlocks += with.At(px + 1, py) != c || with.At(px, py + 1) != c || with.At(px + 1, py + 1) != c;
+    }
+  }
+  EXPECT_GT(splitBlocks, 20) << "the tooltip's text is the small glyphs doubled";
 }
 
 }  // namespace
