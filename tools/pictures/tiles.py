@@ -6,7 +6,8 @@ All are drawn at SS times their size on Layers and reduced at the end.
 
 import numpy as np
 
-from art import SS, Layer, bevel, blur, ellipse, mix, ramp, rgb, rounded_rect, shape_mask
+import art
+from art import Layer, bevel, blur, ellipse, mix, ramp, rgb, rounded_rect, shape_mask
 
 BLUE = dict(light=rgb(120, 215, 255), mid=rgb(30, 125, 240), dark=rgb(10, 45, 150), edge=rgb(5, 25, 90))
 RED = dict(light=rgb(255, 150, 120), mid=rgb(230, 40, 35), dark=rgb(130, 10, 20), edge=rgb(70, 5, 10))
@@ -67,8 +68,8 @@ def mark_mask(kind, w, h, inset, thickness):
 def paint_black_mark(layer, mask):
     """A glossy black mark: nearly black with a faint sheen on its upper edges."""
     w, h = layer.size
-    layer.paint(rgb(0, 20, 60), blur(mask, SS * 0.8) * 0.45)   # soft contact shadow
-    diffuse, shine = bevel(mask, SS * 0.9)
+    layer.paint(rgb(0, 20, 60), blur(mask, art.SS * 0.8) * 0.45)   # soft contact shadow
+    diffuse, shine = bevel(mask, art.SS * 0.9)
     col = np.ones((h, w, 3)) * rgb(8, 8, 14)
     col = mix(col, rgb(90, 110, 150), np.clip(diffuse * 1.4, 0, 1))
     col = mix(col, np.ones(3), np.clip(shine * 1.5, 0, 0.6))
@@ -78,9 +79,9 @@ def paint_black_mark(layer, mask):
 def paint_grey_mark(layer, mask):
     """A raised grey metal mark with a drop shadow."""
     w, h = layer.size
-    shadow = np.roll(np.roll(blur(mask, SS * 0.7), SS, axis=0), SS, axis=1)
+    shadow = np.roll(np.roll(blur(mask, art.SS * 0.7), art.SS, axis=0), art.SS, axis=1)
     layer.paint(rgb(0, 10, 40), shadow * 0.75)
-    diffuse, shine = bevel(mask, SS * 1.1, 1.2)
+    diffuse, shine = bevel(mask, art.SS * 1.1, 1.2)
     _, y = _grid(w, h)
     col = ramp([(0, rgb(235, 238, 245)), (0.5, rgb(175, 180, 192)), (1, rgb(120, 125, 138))], y / h)
     col = np.clip(col * (1 + 0.9 * diffuse[..., None]), 0, 1)
@@ -90,44 +91,44 @@ def paint_grey_mark(layer, mask):
 
 def mark_tile(kind, colours=BLUE, size=32):
     """Black cross or ring on a bright glass tile (the demo screen's marks)."""
-    n = size * SS
+    n = size * art.SS
     layer = glass_tile(n, n, colours)
-    paint_black_mark(layer, mark_mask(kind, n, n, inset=7 * SS, thickness=4.2 * SS))
+    paint_black_mark(layer, mark_mask(kind, n, n, inset=7 * art.SS, thickness=4.2 * art.SS))
     return layer.reduced()
 
 
 def framed_tile(kind, size=32):
     """Grey 3-D mark on a blue tile inside a black bevelled frame (the boards' free cells)."""
-    n = size * SS
-    frame = 3 * SS
+    n = size * art.SS
+    frame = 3 * art.SS
     layer = Layer(n, n)
     x, y = _grid(n, n)
     layer.paint(rgb(14, 14, 18), np.ones((n, n)))
     # Bevel of the frame: a thin light line top-left, a dark line bottom-right.
-    outer_l = (np.minimum(x, y) < SS).astype(float)
-    outer_d = (np.maximum(x, y) > n - 1 - SS).astype(float)
+    outer_l = (np.minimum(x, y) < art.SS).astype(float)
+    outer_d = (np.maximum(x, y) > n - 1 - art.SS).astype(float)
     layer.paint(rgb(92, 96, 110), outer_l)
     layer.paint(rgb(0, 0, 0), outer_d)
     inner = Layer(n - 2 * frame, n - 2 * frame)
     inner.over(glass_tile(n - 2 * frame, n - 2 * frame, BLUE, glow=True))
     m = n - 2 * frame
-    paint_grey_mark(inner, mark_mask(kind, m, m, inset=4.5 * SS, thickness=4.2 * SS))
+    paint_grey_mark(inner, mark_mask(kind, m, m, inset=4.5 * art.SS, thickness=4.2 * art.SS))
     layer.over(inner, frame, frame)
     # The frame's inner lip casts a thin shadow onto the tile.
-    lip = ((x >= frame) & (y >= frame) & (np.minimum(x, y) < frame + SS) & (np.maximum(x, y) < n - frame)).astype(float)
+    lip = ((x >= frame) & (y >= frame) & (np.minimum(x, y) < frame + art.SS) & (np.maximum(x, y) < n - frame)).astype(float)
     layer.paint(rgb(0, 0, 0), lip * 0.55)
     return layer.reduced()
 
 
 def taken_tile(size=32):
     """Plain olive-yellow square with darker edges."""
-    n = size * SS
+    n = size * art.SS
     x, y = _grid(n, n)
     layer = Layer(n, n)
     # Plain face, just a touch lighter in the middle so it does not look dead.
     centre = np.hypot(x - n / 2, y - n / 2) / (n * 0.7)
     layer.paint(ramp([(0, rgb(198, 188, 68)), (1, rgb(178, 168, 54))], centre), np.ones((n, n)))
-    d = np.minimum(np.minimum(x, y), np.minimum(n - 1 - x, n - 1 - y)) / SS
+    d = np.minimum(np.minimum(x, y), np.minimum(n - 1 - x, n - 1 - y)) / art.SS
     lit = (x + y) < (n - 1)
     layer.paint(np.where(lit[..., None], rgb(128, 120, 34), rgb(100, 92, 22)), np.clip(1 - (d - 0.5) / 2.0, 0, 1))
     layer.paint(rgb(72, 66, 14), np.clip(1 - d, 0, 1))
@@ -136,13 +137,13 @@ def taken_tile(size=32):
 
 def blank_cell(size=32):
     """Glowing blue square, brightest at the top left."""
-    n = size * SS
+    n = size * art.SS
     x, y = _grid(n, n)
     layer = Layer(n, n)
     r = np.hypot(x, y) / (n * 1.414)
     layer.paint(ramp([(0, rgb(190, 240, 255)), (0.25, rgb(70, 170, 255)), (0.7, rgb(20, 80, 215)),
                       (1, rgb(8, 35, 130))], r), np.ones((n, n)))
-    d = np.minimum(np.minimum(x, y), np.minimum(n - 1 - x, n - 1 - y)) / SS
+    d = np.minimum(np.minimum(x, y), np.minimum(n - 1 - x, n - 1 - y)) / art.SS
     edge = np.clip(1 - d / 1.5, 0, 1)
     lit = (x + y) < (n - 1)
     layer.paint(rgb(210, 245, 255), edge * lit * 0.7)
@@ -152,22 +153,22 @@ def blank_cell(size=32):
 
 def selector(colour, w=16, h=17):
     """A glossy square of the strength selector, on black."""
-    W, H = w * SS, h * SS
+    W, H = w * art.SS, h * art.SS
     x, y = _grid(W, H)
     light, mid, dark = colour
     layer = Layer(W, H)
     layer.paint(rgb(0, 0, 0), np.ones((H, W)))
-    box = (0.5 * SS, 0.5 * SS, W - 0.5 * SS, H - 0.5 * SS)
-    body = rounded_rect(W, H, box, 3.2 * SS)
+    box = (0.5 * art.SS, 0.5 * art.SS, W - 0.5 * art.SS, H - 0.5 * art.SS)
+    body = rounded_rect(W, H, box, 3.2 * art.SS)
     layer.paint(mix(dark, np.zeros(3), 0.55), body)
-    inner = rounded_rect(W, H, (1.3 * SS, 1.3 * SS, W - 1.3 * SS, H - 1.3 * SS), 2.4 * SS)
+    inner = rounded_rect(W, H, (1.3 * art.SS, 1.3 * art.SS, W - 1.3 * art.SS, H - 1.3 * art.SS), 2.4 * art.SS)
     t = y / H
     layer.paint(ramp([(0, mid), (0.5, dark), (0.85, mid), (1, light)], t), inner)
     # Gloss: a bright cap over the upper half, fading downwards.
-    gloss = rounded_rect(W, H, (2.0 * SS, 1.7 * SS, W - 2.0 * SS, H * 0.5), 2 * SS)
-    fade = np.clip(1 - (y - 1.7 * SS) / (H * 0.5 - 1.7 * SS), 0, 1)
+    gloss = rounded_rect(W, H, (2.0 * art.SS, 1.7 * art.SS, W - 2.0 * art.SS, H * 0.5), 2 * art.SS)
+    fade = np.clip(1 - (y - 1.7 * art.SS) / (H * 0.5 - 1.7 * art.SS), 0, 1)
     layer.paint(mix(light, np.ones(3), 0.5), gloss * (0.15 + 0.6 * fade))
-    glint = ellipse(W, H, (3.0 * SS, 2.3 * SS, 5.6 * SS, 4.0 * SS))
+    glint = ellipse(W, H, (3.0 * art.SS, 2.3 * art.SS, 5.6 * art.SS, 4.0 * art.SS))
     layer.paint(np.ones(3), glint * 0.9)
     return layer.reduced()
 
@@ -176,7 +177,7 @@ def tile_picture(size=156):
     """Blue glass tiles with crosses and rings in five columns on black: a
     frame of full tiles in the lower part and tiles turning over (squashed to
     half height) everywhere else."""
-    n = size * SS
+    n = size * art.SS
     layer = Layer(n, n)
     layer.paint(np.zeros(3), np.ones((n, n)))
     pitch, tile, first = 31, 28, 2
@@ -188,19 +189,19 @@ def tile_picture(size=156):
             kind = "cross" if (r + c) % 2 == 0 else "ring"
             th = tile if full else tile // 2
             y = top + (tile - th) // 2
-            _glass_tile_with_mark(layer, kind, left * SS, y * SS, tile * SS, th * SS)
+            _glass_tile_with_mark(layer, kind, left * art.SS, y * art.SS, tile * art.SS, th * art.SS)
     return layer.reduced()
 
 
 def _glass_tile_with_mark(layer, kind, x, y, w, h):
     tile = Layer(w, h)
-    body = rounded_rect(w, h, (0, 0, w - 1, h - 1), 3 * SS * h / w)
+    body = rounded_rect(w, h, (0, 0, w - 1, h - 1), 3 * art.SS * h / w)
     glass = glass_tile(w, h, BLUE)
     glass.rgb *= body[..., None]
     glass.a *= body
     tile.over(glass)
     square = Layer(w, w)
-    paint_black_mark(square, mark_mask(kind, w, w, inset=6 * SS, thickness=3.8 * SS))
+    paint_black_mark(square, mark_mask(kind, w, w, inset=6 * art.SS, thickness=3.8 * art.SS))
     if h != w:
         # Squash the mark with the tile, as if seen turning over.
         from PIL import Image

@@ -5,7 +5,7 @@ transparent parts become the GIF's transparent black.
 
 import numpy as np
 
-from art import Style, letter, rgb
+from art import Style, current_scale, letter, rgb
 
 TITLE = "TIC TAC TOE"
 MAKER = ("GLIMMER", "KNOT")
@@ -78,7 +78,7 @@ def maker_logo():
     mark_style = Style(font="LeagueSpartan-Bold.otf", face=[(0, rgb(250, 230, 255)), (1, rgb(196, 150, 236))],
                        outline=0.8, bevel=0.5, gloss=0.0, tracking=0.1)
     mark = letter("TM", mark_style, 13, 8, fill=1.0)
-    logo.over(mark, int(cols.max()) + 1, int(lower.min()) + 1)
+    logo.over(mark, int(cols.max()) + current_scale(), int(lower.min()) + current_scale())
     return logo
 
 
