@@ -120,19 +120,41 @@ def framed_tile(kind, size=32):
     return layer.reduced()
 
 
-def taken_tile(size=32):
-    """Plain olive-yellow square with darker edges."""
+BRASS = dict(light=rgb(255, 244, 170), mid=rgb(206, 182, 64), dark=rgb(128, 104, 22), edge=rgb(66, 50, 8))
+
+
+def _framed(inner_tile, size):
+    """A tile inside the black bevelled frame of the boards' cells; `inner_tile`
+    draws the tile on a Layer of the given (supersampled) size."""
     n = size * art.SS
-    x, y = _grid(n, n)
+    frame = 3 * art.SS
     layer = Layer(n, n)
-    # Plain face, just a touch lighter in the middle so it does not look dead.
-    centre = np.hypot(x - n / 2, y - n / 2) / (n * 0.7)
-    layer.paint(ramp([(0, rgb(198, 188, 68)), (1, rgb(178, 168, 54))], centre), np.ones((n, n)))
-    d = np.minimum(np.minimum(x, y), np.minimum(n - 1 - x, n - 1 - y)) / art.SS
-    lit = (x + y) < (n - 1)
-    layer.paint(np.where(lit[..., None], rgb(128, 120, 34), rgb(100, 92, 22)), np.clip(1 - (d - 0.5) / 2.0, 0, 1))
-    layer.paint(rgb(72, 66, 14), np.clip(1 - d, 0, 1))
-    return layer.reduced()
+    x, y = _grid(n, n)
+    layer.paint(rgb(14, 14, 18), np.ones((n, n)))
+    # Bevel of the frame: a thin light line top-left, a dark line bottom-right.
+    layer.paint(rgb(92, 96, 110), (np.minimum(x, y) < art.SS).astype(float))
+    layer.paint(rgb(0, 0, 0), (np.maximum(x, y) > n - 1 - art.SS).astype(float))
+    layer.over(inner_tile(n - 2 * frame), frame, frame)
+    # The frame's inner lip casts a thin shadow onto the tile.
+    lip = ((x >= frame) & (y >= frame) & (np.minimum(x, y) < frame + art.SS) & (np.maximum(x, y) < n - frame))
+    layer.paint(rgb(0, 0, 0), lip.astype(float) * 0.55)
+    return layer
+
+
+def taken_tile(size=32):
+    """A taken cell: a plain olive-yellow brass tile with darker edges, in the
+    boards' black frame, with the same glassy gradient and top glow as the
+    other tiles but no mark."""
+    def brass(m):
+        tile = glass_tile(m, m, BRASS, glow=True)
+        x, y = _grid(m, m)
+        # A faint inner bevel, so the plate reads as raised metal.
+        d = np.minimum(np.minimum(x, y), np.minimum(m - 1 - x, m - 1 - y)) / art.SS
+        band = np.clip(1 - np.abs(d - 3.2) / 0.8, 0, 1)
+        lit = (x + y) < (m - 1)
+        tile.paint(np.where(lit[..., None], rgb(255, 248, 200), rgb(96, 74, 10)), band * 0.45)
+        return tile
+    return _framed(brass, size).reduced()
 
 
 def blank_cell(size=32):
@@ -175,8 +197,8 @@ def selector(colour, w=16, h=17):
 
 def tile_picture(size=156):
     """Blue glass tiles with crosses and rings in five columns on black: a
-    frame of full tiles in the lower part and tiles turning over (squashed to
-    half height) everywhere else."""
+    frame of full tiles in the lower part and, everywhere else, tiles caught
+    turning over about their middle, seen foreshortened to half height."""
     n = size * art.SS
     layer = Layer(n, n)
     layer.paint(np.zeros(3), np.ones((n, n)))
@@ -187,28 +209,77 @@ def tile_picture(size=156):
         for c, left in enumerate(columns):
             full = r == 1 or r == 4 or (r in (2, 3) and c in (0, 4))
             kind = "cross" if (r + c) % 2 == 0 else "ring"
-            th = tile if full else tile // 2
-            y = top + (tile - th) // 2
-            _glass_tile_with_mark(layer, kind, left * art.SS, y * art.SS, tile * art.SS, th * art.SS)
+            if full:
+                _glass_tile_with_mark(layer, kind, left * art.SS, top * art.SS, tile * art.SS)
+            else:
+                # Neighbours turn opposite ways, as a wave runs over the board.
+                _turning_tile(layer, kind, left * art.SS, top * art.SS, tile * art.SS, away=(r + c) % 2 == 0)
     return layer.reduced()
 
 
-def _glass_tile_with_mark(layer, kind, x, y, w, h):
-    tile = Layer(w, h)
-    body = rounded_rect(w, h, (0, 0, w - 1, h - 1), 3 * art.SS * h / w)
-    glass = glass_tile(w, h, BLUE)
+def _tile_face(kind, w):
+    """A w x w rounded glass tile bearing a black mark."""
+    tile = Layer(w, w)
+    body = rounded_rect(w, w, (0, 0, w - 1, w - 1), 3 * art.SS)
+    glass = glass_tile(w, w, BLUE)
     glass.rgb *= body[..., None]
     glass.a *= body
     tile.over(glass)
-    square = Layer(w, w)
-    paint_black_mark(square, mark_mask(kind, w, w, inset=6 * art.SS, thickness=3.8 * art.SS))
-    if h != w:
-        # Squash the mark with the tile, as if seen turning over.
-        from PIL import Image
-        rgb_img = Image.fromarray((square.rgb * 255).astype(np.uint8)).resize((w, h), Image.BOX)
-        a_img = Image.fromarray((square.a * 255).astype(np.uint8)).resize((w, h), Image.BOX)
-        square = Layer(w, h)
-        square.rgb = np.asarray(rgb_img, dtype=float) / 255
-        square.a = np.asarray(a_img, dtype=float) / 255
-    tile.over(square)
-    layer.over(tile, x, y)
+    paint_black_mark(tile, mark_mask(kind, w, w, inset=6 * art.SS, thickness=3.8 * art.SS))
+    return tile
+
+
+def _glass_tile_with_mark(layer, kind, x, y, w):
+    layer.over(_tile_face(kind, w), x, y)
+
+
+def _warp(plane, w, h, quad):
+    """Maps a w x w float plane onto the quadrilateral quad = (top-left,
+    top-right, bottom-right, bottom-left) of a w x h plane, in perspective."""
+    from PIL import Image
+    src = [(0, 0), (w, 0), (w, w), (0, w)]
+    # Solve for the perspective that takes each output corner to its source corner.
+    a, b = [], []
+    for (X, Y), (u, v) in zip(quad, src):
+        a.append([X, Y, 1, 0, 0, 0, -u * X, -u * Y])
+        a.append([0, 0, 0, X, Y, 1, -v * X, -v * Y])
+        b += [u, v]
+    coeffs = np.linalg.solve(np.array(a, dtype=float), np.array(b, dtype=float))
+    img = Image.fromarray(plane.astype(np.float32), "F")
+    return np.asarray(img.transform((w, h), Image.PERSPECTIVE, tuple(coeffs), Image.BILINEAR), dtype=float)
+
+
+def _turning_tile(layer, kind, x, y, w, away):
+    """A tile half turned over about its horizontal middle: its face
+    foreshortened to half height in perspective (the far edge narrower),
+    dimmed as it turns from the light, and its thickness showing as a dark
+    strip along the near edge."""
+    face = _tile_face(kind, w)
+    h = w // 2
+    edge = 2.2 * art.SS                 # the tile's thickness, seen edge-on
+    narrow = 0.13 * w                   # how much the far edge draws in, each side
+    fh = h - edge
+    top = (w - h) // 2                  # the tile turns about the middle of its slot
+    if away:
+        # Top edge tipped away from the player: far edge at the top, the thickness below.
+        quad = [(narrow, 0), (w - narrow, 0), (w, fh), (0, fh)]
+        strip = (fh - 1, h)
+    else:
+        quad = [(0, edge), (w, edge), (w - narrow, h), (narrow, h)]
+        strip = (0, edge + 1)
+    tile = Layer(w, h)
+    # The thickness: a darker blue band with a light lip, under (or over) the face.
+    t = rounded_rect(w, h, (0 if away else narrow * 0.15, strip[0], w - 1, strip[1]), edge * 0.45)
+    tile.paint(BLUE["dark"] * 0.8, t)
+    lip = np.clip(t - np.roll(t, int(art.SS * 0.6), axis=0), 0, 1)
+    tile.paint(mix(BLUE["mid"], np.ones(3), 0.3), lip * 0.7)
+    rgb_w = np.stack([_warp(face.rgb[..., c], w, h, quad) for c in range(3)], axis=-1)
+    a_w = np.clip(_warp(face.a, w, h, quad), 0, 1)
+    warped = Layer(w, h)
+    # Turned from the light: a little darker, and darker still towards the far edge.
+    _, yy = _grid(w, h)
+    far = (1 - yy / h) if away else yy / h
+    warped.rgb = rgb_w * (0.9 - 0.22 * far)[..., None]
+    warped.a = a_w
+    tile.over(warped)
+    layer.over(tile, x, y + top)
