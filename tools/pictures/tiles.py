@@ -120,7 +120,7 @@ def framed_tile(kind, size=32):
     return layer.reduced()
 
 
-BRASS = dict(light=rgb(255, 244, 170), mid=rgb(206, 182, 64), dark=rgb(128, 104, 22), edge=rgb(66, 50, 8))
+BRASS = dict(light=rgb(255, 240, 160), mid=rgb(212, 180, 58), dark=rgb(132, 100, 18), edge=rgb(70, 50, 6))
 
 
 def _framed(inner_tile, size):

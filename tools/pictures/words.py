@@ -85,8 +85,8 @@ def _glints(layer, spots):
             continue
         y0 = rows.min() + fy * (rows.max() - rows.min())
         dx, dy = np.abs(xx - x0) / s, np.abs(yy - y0) / s
-        star = np.clip(1 - dx / 5 - dy * 1.1, 0, 1) + np.clip(1 - dy / 5 - dx * 1.1, 0, 1)
-        star = np.clip(star + np.clip(1 - np.hypot(dx, dy) / 1.6, 0, 1), 0, 1) * (layer.a >= 0.5)
+        star = np.clip(1 - dx / 6 - dy * 0.9, 0, 1) + np.clip(1 - dy / 6 - dx * 0.9, 0, 1)
+        star = np.clip(star + np.clip(1 - np.hypot(dx, dy) / 2.0, 0, 1), 0, 1) * (layer.a >= 0.5)
         layer.paint(np.ones(3), star)
 
 
