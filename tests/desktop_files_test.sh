@@ -85,21 +85,26 @@ if [[ -f $manpage ]]; then
     echo "WARNING: neither groff nor man is installed: the manual page was not rendered" >&2
 fi
 
-# The committed icons must still be the program's own icon: each one its
-# 32x32 picture enlarged by whole pixels, centred where the size is no
-# whole multiple (48).
+# The icons are drawn at each size: filled nearly edge to edge (the opaque
+# part spans at least 90 % of the icon, as other desktop icons do), and from
+# 64 px up not an enlargement by whole pixels of the 32 px icon or of one at
+# half the size (at least a tenth of the pixels differ from such a blow-up).
 if command -v convert >/dev/null && command -v compare >/dev/null; then
   for n in "${sizes[@]}"; do
     png=$usr/share/icons/hicolor/${n}x${n}/apps/tictactoe.png
     [[ -f $png ]] || continue
-    scale=$((n / 32))
-    convert "$root/assets/pictures/Form111/icon.ico[0]" -sample $((scale * 100))% \
-      -background none -gravity center -extent "${n}x${n}" "PNG32:$stage/expected.png"
-    compare -metric AE "$stage/expected.png" "$png" null: 2>/dev/null ||
-      fail "${png#"$stage"} is not icon.ico enlarged: rerun tools/pictures/make_icons.py"
+    read -r w h < <(convert "$png" -alpha extract -threshold 50% -bordercolor black -border 1 -trim -format '%w %h\n' info:)
+    ((w * 10 >= n * 9 && h * 10 >= n * 9)) || fail "${png#"$stage"}: the picture fills only ${w}x${h} of ${n}x${n}"
+    ((n >= 64)) || continue
+    for small in 32 $((n / 2)); do
+      differ=$(convert "$png" -sample "${small}x${small}" -sample "${n}x${n}" PNG32:- |
+        compare -metric AE - "$png" null: 2>&1)
+      ((${differ%%.*} * 10 >= n * n)) ||
+        fail "${png#"$stage"} is a ${small}x${small} icon blown up: rerun tools/pictures/make_icons.py"
+    done
   done
 else
-  echo "WARNING: ImageMagick is not installed: the icons were not compared with icon.ico" >&2
+  echo "WARNING: ImageMagick is not installed: the icons were not checked for being drawn at their size" >&2
 fi
 
 if ((failures)); then

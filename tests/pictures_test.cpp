@@ -1,6 +1,8 @@
 // The pictures: every catalogue file has the exact format, size, colour table
 // and transparency the screens rely on, and the program carries exactly the
 // pixels SDL_image reads from it, baked in at build time, and not the file.
+// Every picture drawn rather than placed pixel by pixel also has a drawing at
+// twice its size under assets/pictures-2x: the same picture, only finer.
 
 #include "media/pictures.h"
 
@@ -8,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -337,6 +341,189 @@ TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, PictureCatalogueTest, testing::ValuesIn(kCatalogue), TestName);
+
+// --- the drawings at twice the size ---------------------------------------
+
+// The mascot's faces are placed pixel by pixel at 32 x 32: there is no finer
+// drawing of them, and the game shows them enlarged.
+constexpr std::string_view kHandPlaced[] = {"pictures/Form111/rboy1(1).ico", "pictures/Form111/rboy2(2).ico",
+                                            "pictures/Form111/Image4.ico", "pictures/Form111/Image1(18).ico"};
+
+bool HandPlaced(std::string_view path) {
+  return std::find(std::begin(kHandPlaced), std::end(kHandPlaced), path) != std::end(kHandPlaced);
+}
+
+// "pictures/<screen>/<file>" -> "pictures-2x/<screen>/<file>".
+std::string At2x(std::string_view path) { return "pictures-2x" + std::string(path.substr(8)); }
+
+// A file as SDL_image decodes it, in ARGB (empty if it cannot).
+ui::Bitmap Decode(const std::vector<std::uint8_t>& file) {
+  SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+  if (!surface) return {};
+  ui::Bitmap out = BitmapFromSurface(surface);
+  SDL_FreeSurface(surface);
+  return out;
+}
+
+// A picture as seen on the black screens: colour over black, and where it is opaque.
+struct Seen {
+  int width = 0, height = 0;
+  std::vector<std::array<double, 3>> colour;
+  std::vector<bool> opaque;
+};
+
+Seen AsSeen(const ui::Bitmap& b) {
+  Seen s{b.width, b.height, {}, {}};
+  for (std::uint32_t p : b.pixels) {
+    const bool shown = (p >> 24) != 0;
+    s.opaque.push_back(shown);
+    s.colour.push_back(shown ? std::array<double, 3>{double((p >> 16) & 255), double((p >> 8) & 255), double(p & 255)}
+                             : std::array<double, 3>{0, 0, 0});
+  }
+  return s;
+}
+
+// A 2x picture reduced 2 x 2 as the eye would: the blocks' mean colour over
+// black, opaque where most of the block is.
+Seen Reduced2x2(const ui::Bitmap& b) {
+  Seen s{b.width / 2, b.height / 2, {}, {}};
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      std::array<double, 3> sum{0, 0, 0};
+      int shown = 0;
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t p = b.At(2 * x + i % 2, 2 * y + i / 2);
+        if ((p >> 24) == 0) continue;
+        ++shown;
+        sum[0] += (p >> 16) & 255;
+        sum[1] += (p >> 8) & 255;
+        sum[2] += p & 255;
+      }
+      s.colour.push_back({sum[0] / 4, sum[1] / 4, sum[2] / 4});
+      s.opaque.push_back(shown >= 2);
+    }
+  }
+  return s;
+}
+
+struct Likeness {
+  double colourDifference = 0;  // mean over the pixels either shows, 0..255
+  double opacityMismatch = 0;   // pixels opaque in one only, per pixel the 1x shows
+};
+
+// How alike `a` and `b` moved by (dx, dy) are, over a's pixels one in from its edges.
+Likeness Compare(const Seen& a, const Seen& b, int dx, int dy) {
+  double difference = 0;
+  int shown = 0, mismatched = 0, shownInA = 0;
+  for (int y = 1; y < a.height - 1; ++y) {
+    for (int x = 1; x < a.width - 1; ++x) {
+      const size_t i = static_cast<size_t>(y) * a.width + x;
+      const size_t j = static_cast<size_t>(y + dy) * b.width + (x + dx);
+      shownInA += a.opaque[i];
+      mismatched += a.opaque[i] != b.opaque[j];
+      if (!a.opaque[i] && !b.opaque[j]) continue;
+      ++shown;
+      for (int c = 0; c < 3; ++c) difference += std::abs(a.colour[i][c] - b.colour[j][c]) / 3;
+    }
+  }
+  return {shown ? difference / shown : 0, shownInA ? double(mismatched) / shownInA : 0};
+}
+
+// The colour table size and transparency of a GIF, the bit depth and mask of
+// an icon: what must stay the same from the 1x file to the 2x one.
+struct FormatFacts {
+  std::string kind;
+  int colours = 0;
+  bool keyed = false;
+  int masked = 0;
+  bool blackOutsideKey = false;
+};
+
+FormatFacts FactsOf(const std::vector<std::uint8_t>& bytes, Kind kind) {
+  FormatFacts f;
+  switch (kind) {
+    case Kind::Gif: {
+      const GifFacts g = ReadGif(bytes);
+      f.kind = g.complete && g.images == 1 ? g.version : "broken GIF";
+      f.colours = g.colours;
+      f.keyed = g.transparentIndex >= 0;
+      for (int i = 0; i < g.colours; ++i) {
+        const Rgb c = g.table[i];
+        f.blackOutsideKey |= i != g.transparentIndex && c.r == 0 && c.g == 0 && c.b == 0 && f.keyed;
+      }
+      break;
+    }
+    case Kind::Bmp:
+      f.kind = bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M' && U16(bytes, 28) == 24 && S32(bytes, 30) == 0
+                   ? "BMP 24-bit"
+                   : "other BMP";
+      break;
+    case Kind::Icon: {
+      const IconFacts i = ReadIcon(bytes);
+      f.kind = !i.png && i.compression == 0 ? "ICO " + std::to_string(i.bitsPerPixel) + "-bit" : "other ICO";
+      f.colours = i.colours;
+      f.masked = i.maskedPixels;
+      break;
+    }
+  }
+  return f;
+}
+
+class PictureAt2xTest : public testing::TestWithParam<PictureRow> {};
+
+TEST_P(PictureAt2xTest, IsTheSamePictureDrawnAtTwiceTheSize) {
+  const PictureRow& row = GetParam();
+  const std::vector<std::uint8_t> file2x = File(At2x(row.path));
+  if (HandPlaced(row.path)) {
+    EXPECT_TRUE(file2x.empty()) << "a hand-placed picture has no 2x drawing";
+    return;
+  }
+  ASSERT_FALSE(file2x.empty()) << At2x(row.path) << " is missing";
+  const std::vector<std::uint8_t> file1x = File(row.path);
+
+  // The same kind of file: format, colour table, transparency.
+  const FormatFacts f1 = FactsOf(file1x, row.kind), f2 = FactsOf(file2x, row.kind);
+  EXPECT_EQ(f2.kind, f1.kind);
+  EXPECT_EQ(f2.colours, f1.colours);
+  EXPECT_EQ(f2.keyed, f1.keyed);
+  EXPECT_EQ(f2.masked, 4 * f1.masked);
+  EXPECT_FALSE(f2.blackOutsideKey) << "letters share the transparent key's colour";
+
+  const ui::Bitmap one = Decode(file1x), two = Decode(file2x);
+  ASSERT_EQ(one.width, row.width);
+  ASSERT_EQ(two.width, 2 * row.width);
+  ASSERT_EQ(two.height, 2 * row.height);
+  // The game keeps every picture as palette indices.
+  EXPECT_LE(std::set<std::uint32_t>(two.pixels.begin(), two.pixels.end()).size(), 256u);
+
+  // Reduced 2 x 2, it is the 1x picture: transparent in the same places,
+  // the same colours, and not moved: any one-pixel shift matches worse.
+  const Seen a = AsSeen(one), b = Reduced2x2(two);
+  const Likeness here = Compare(a, b, 0, 0);
+  EXPECT_LE(here.opacityMismatch, 0.10) << "transparent in other places";
+  EXPECT_LE(here.colourDifference, 12.0) << "another picture or other colours";
+  double shifted = std::numeric_limits<double>::max();
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx || dy) shifted = std::min(shifted, Compare(a, b, dx, dy).colourDifference);
+    }
+  }
+  EXPECT_GE(shifted, 1.5 * here.colourDifference) << "drawn out of place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, PictureAt2xTest, testing::ValuesIn(kCatalogue), TestName);
+
+TEST(PictureAt2x, EveryFileHasA1xPicture) {
+  std::set<std::string> listed;
+  for (const auto& row : kCatalogue) listed.insert(At2x(row.path));
+  const std::filesystem::path root = std::filesystem::path(TICTACTOE_SOURCE_DIR) / "assets";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "pictures-2x")) {
+    if (entry.is_regular_file()) {
+      EXPECT_TRUE(listed.count(entry.path().lexically_relative(root).generic_string()))
+          << entry.path() << " is no catalogue picture at 2x";
+    }
+  }
+}
 
 TEST(PictureCatalogue, HasNoFileOutsideTheCatalogue) {
   // Everything under assets/pictures is built into the program, so a stray

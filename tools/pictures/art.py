@@ -2,8 +2,11 @@
 supersampled shapes, masks, lighting, and the 3-D lettering used for every
 word picture of the game.
 
-Everything is drawn at SS times the final size and averaged down, so edges
-come out anti-aliased.
+Everything is drawn in drawing pixels, SS of them to a catalogue pixel, and
+averaged down REDUCE x REDUCE to one output pixel, so edges come out
+anti-aliased. At scale 1 a picture comes out at its catalogue size; at scale 2
+the same geometry is drawn on twice as many drawing pixels and comes out at
+twice the size, just as finely supersampled.
 """
 
 import math
@@ -12,7 +15,19 @@ import os
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-SS = 4  # supersampling factor
+REDUCE = 4  # drawing pixels averaged, across and down, into one output pixel
+SS = REDUCE  # drawing pixels to a catalogue pixel; REDUCE times the scale
+
+
+def set_scale(scale):
+    """Draws the pictures made from now on at `scale` times their catalogue size."""
+    global SS
+    SS = REDUCE * scale
+
+
+def current_scale():
+    """How many output pixels the pictures drawn now have to a catalogue pixel."""
+    return SS // REDUCE
 
 FONT_DIRS = ["/usr/share/fonts/opentype", "/usr/share/fonts/truetype"]
 
@@ -57,8 +72,10 @@ class Layer:
         self.rgb[y0:y1, x0:x1] = src_rgb + self.rgb[y0:y1, x0:x1] * (1 - src_a)
         self.a[y0:y1, x0:x1] = src_a[..., 0] + self.a[y0:y1, x0:x1] * (1 - src_a[..., 0])
 
-    def reduced(self, factor=SS):
-        """Box-averaged to 1/factor of the size (premultiplied, so edges stay clean)."""
+    def reduced(self, factor=None):
+        """Box-averaged to 1/factor of the size, REDUCE unless given (premultiplied,
+        so edges stay clean)."""
+        factor = factor or REDUCE
         w, h = self.size
         out = Layer(w // factor, h // factor)
         out.rgb = self.rgb.reshape(h // factor, factor, w // factor, factor, 3).mean(axis=(1, 3))
@@ -177,7 +194,7 @@ def bevel(mask, radius, height=1.0):
 # --- lettering -----------------------------------------------------------------
 
 class Style:
-    """How a word picture is lettered. Lengths are in final pixels."""
+    """How a word picture is lettered. Lengths are in catalogue pixels."""
 
     def __init__(self, **kw):
         self.font = "LeagueSpartan-Black.otf"
@@ -201,24 +218,29 @@ class Style:
         self.__dict__.update(kw)
 
 
-def text_mask(lines, font_file, size, tracking, line_gap=0.18):
-    """Ink mask of one or more centred lines. lines: [(text, relative size)]."""
+def text_mask(lines, font_file, size, tracking, line_gap=0.18, zoom=1):
+    """Ink mask of one or more centred lines. lines: [(text, relative size)].
+
+    The letter sizes and the line gap are rounded at `size` and then scaled by
+    the whole number `zoom`, so a mask drawn at zoom 2 has exactly the
+    proportions of the one drawn at zoom 1, only finer.
+    """
     rows = []
     for text, rel in lines:
-        font = ImageFont.truetype(font_file, max(1, int(round(size * rel))))
-        track = tracking * size * rel
+        font = ImageFont.truetype(font_file, max(1, int(round(size * rel))) * zoom)
+        track = tracking * size * rel * zoom
         width = sum(font.getlength(c) for c in text) + track * (len(text) - 1)
         ascent, descent = font.getmetrics()
-        img = Image.new("L", (int(width + size), ascent + descent + int(size * 0.5)), 0)
+        img = Image.new("L", (int(width + size * zoom), ascent + descent + int(size * zoom * 0.5)), 0)
         d = ImageDraw.Draw(img)
-        x = size * 0.5
+        x = size * zoom * 0.5
         for c in text:
-            d.text((x, size * 0.25), c, font=font, fill=255)
+            d.text((x, size * zoom * 0.25), c, font=font, fill=255)
             x += font.getlength(c) + track
         m = from_image(img)
         ys, xs = np.nonzero(m > 0)
         rows.append(m[ys.min():ys.max() + 1, xs.min():xs.max() + 1])
-    gap = int(round(line_gap * size))
+    gap = int(round(line_gap * size)) * zoom
     w = max(r.shape[1] for r in rows)
     h = sum(r.shape[0] for r in rows) + gap * (len(rows) - 1)
     out = np.zeros((h, w))
@@ -239,11 +261,11 @@ def _ink_extent(style):
 
 
 def letter(words, style, width, height, x_range=None, fill=0.94, lines=None):
-    """Draws `words` in `style` centred in a width x height picture.
+    """Draws `words` in `style` centred in a width x height picture (catalogue pixels).
 
-    x_range: (first, last) pixel columns the whole lettering must stay within.
+    x_range: (first, last) catalogue columns the whole lettering must stay within.
     fill: how much of the available width or height the lettering takes.
-    Returns a Layer of the final size (not supersampled).
+    Returns a Layer of the output size: the catalogue size times the scale.
     """
     lines = lines or [(words, 1.0)]
     font_file = font_path(style.font)
@@ -253,8 +275,8 @@ def letter(words, style, width, height, x_range=None, fill=0.94, lines=None):
     probe = text_mask(lines, font_file, 200, style.tracking)
     ex, ey = _ink_extent(style)
     scale = min((avail_w - ex) / probe.shape[1], (avail_h - ey) / probe.shape[0])
-    size = 200 * scale * SS
-    ink = text_mask(lines, font_file, size, style.tracking)
+    size = 200 * scale * REDUCE
+    ink = text_mask(lines, font_file, size, style.tracking, zoom=current_scale())
     art = render(ink, style)
     ys, xs = np.nonzero(art.a > 0.02)
     canvas = Layer(width * SS, height * SS)

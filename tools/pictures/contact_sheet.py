@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Renders every picture under assets/pictures/ on black, at 1x and 2x, each
-labelled with its screen and element, into one PNG (docs/pictures.png).
+"""Renders every picture under assets/pictures/ on black, at 1x and beside it
+its 2x drawing from assets/pictures-2x/ (or, for the hand-placed faces that
+have none, the 1x picture enlarged by whole pixels), each labelled with its
+screen and element, into one PNG (docs/pictures.png).
 
     /usr/bin/python3 tools/pictures/contact_sheet.py [output.png]
 
@@ -15,6 +17,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PICTURES = os.path.join(ROOT, "assets", "pictures")
+PICTURES_2X = os.path.join(ROOT, "assets", "pictures-2x")
 SCREENS = ["Form1", "Form111", "Form2", "Form3", "About"]
 SHEET_WIDTH = 1500
 PAD = 14
@@ -24,7 +27,7 @@ LABEL_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 def load(path):
     img = Image.open(path)
     if path.endswith(".ico"):
-        img.size = (32, 32)
+        img.size = max(img.info["sizes"])
         img = img.convert("RGBA")
     else:
         img = img.convert("RGBA")
@@ -56,26 +59,31 @@ def main():
             path = os.path.join(folder, name)
             img = load(path)
             element = os.path.splitext(name)[0]
-            cells.append((f"{screen}.{element}", describe(path, img), img))
+            path2x = os.path.join(PICTURES_2X, screen, name)
+            if os.path.exists(path2x):
+                img2x, info = load(path2x), describe(path, img) + "  + 2x drawing"
+            else:
+                img2x, info = img.resize((img.width * 2, img.height * 2), Image.NEAREST), describe(path, img) + "  (no 2x)"
+            cells.append((f"{screen}.{element}", info, img, img2x))
 
     # Flow the cells into rows: 1x and 2x side by side, label above.
     placed, x, y, row_h = [], PAD, PAD, 0
-    for label, info, img in cells:
+    for label, info, img, img2x in cells:
         w = max(img.width * 3 + 12, int(font.getlength(label)), int(small.getlength(info)))
         h = 34 + img.height * 2
         if x + w > SHEET_WIDTH - PAD:
             x, y = PAD, y + row_h + PAD
             row_h = 0
-        placed.append((x, y, label, info, img))
+        placed.append((x, y, label, info, img, img2x))
         x += w + 2 * PAD
         row_h = max(row_h, h)
     sheet = Image.new("RGB", (SHEET_WIDTH, y + row_h + PAD), (0, 0, 0))
     draw = ImageDraw.Draw(sheet)
-    for x, y, label, info, img in placed:
+    for x, y, label, info, img, img2x in placed:
         draw.text((x, y), label, font=font, fill=(235, 235, 235))
         draw.text((x, y + 15), info, font=small, fill=(140, 140, 150))
         sheet.paste(img, (x, y + 32))
-        sheet.paste(img.resize((img.width * 2, img.height * 2), Image.NEAREST), (x + img.width + 12, y + 32))
+        sheet.paste(img2x, (x + img.width + 12, y + 32))
     os.makedirs(os.path.dirname(out), exist_ok=True)
     sheet.save(out, optimize=True)
     print(f"{out}: {len(cells)} pictures")

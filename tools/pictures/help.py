@@ -4,7 +4,8 @@ key names in magenta, actions in glowing yellow, remarks in red."""
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
-from art import SS, Layer, blur, font_path, from_image, ramp, rgb
+import art
+from art import Layer, blur, font_path, from_image, ramp, rgb
 
 LINES = [
     "F1 - THIS SCREEN",
@@ -34,9 +35,9 @@ def split(line):
 def _mask(text_runs, font, size):
     """One mask per run, all on the same line canvas."""
     masks = []
-    x = LEFT * SS
+    x = LEFT * art.SS
     for text in text_runs:
-        img = Image.new("L", (WIDTH * SS, int(size * 1.6)), 0)
+        img = Image.new("L", (WIDTH * art.SS, int(size * 1.6)), 0)
         ImageDraw.Draw(img).text((x, size * 0.15), text, font=font, fill=255)
         masks.append(from_image(img))
         x += font.getlength(text)
@@ -48,24 +49,26 @@ def help_picture():
     pitch = HEIGHT / len(LINES)
     size = 200
     longest = max(LINES, key=lambda s: ImageFont.truetype(path, size).getlength(s))
-    size = int(size * (WIDTH - LEFT - 6) / ImageFont.truetype(path, size).getlength(longest) * SS)
-    size = min(size, int(pitch * 0.86 * SS))
+    # The letter size is settled in 1x drawing pixels and scaled as a whole, so
+    # that a 2x drawing sets its lines exactly as long as the 1x one.
+    size = int(size * (WIDTH - LEFT - 6) / ImageFont.truetype(path, size).getlength(longest) * art.REDUCE)
+    size = min(size, int(pitch * 0.86 * art.REDUCE)) * art.current_scale()
     font = ImageFont.truetype(path, size)
-    canvas = Layer(WIDTH * SS, HEIGHT * SS)
-    canvas.paint(np.zeros(3), np.ones((HEIGHT * SS, WIDTH * SS)))
+    canvas = Layer(WIDTH * art.SS, HEIGHT * art.SS)
+    canvas.paint(np.zeros(3), np.ones((HEIGHT * art.SS, WIDTH * art.SS)))
     ascent, _ = font.getmetrics()
     for i, line in enumerate(LINES):
         key, sep, action, remark = split(line)
         key_m, sep_m, act_m, rem_m = _mask([key, sep, action, (" " + remark) if remark else ""], font, size)
-        band = Layer(WIDTH * SS, key_m.shape[0])
+        band = Layer(WIDTH * art.SS, key_m.shape[0])
         h = key_m.shape[0]
-        v = (np.arange(h)[:, None] * np.ones((1, WIDTH * SS))) / h
+        v = (np.arange(h)[:, None] * np.ones((1, WIDTH * art.SS))) / h
         # Actions glow softly yellow behind their letters.
-        glow = np.clip(blur(act_m, 2.4 * SS) * 1.6, 0, 1)
+        glow = np.clip(blur(act_m, 2.4 * art.SS) * 1.6, 0, 1)
         band.paint(rgb(255, 160, 24), glow * 0.7)
         band.paint(ramp([(0.15, rgb(255, 128, 255)), (0.75, rgb(214, 40, 200))], v), np.maximum(key_m, sep_m))
         band.paint(ramp([(0.15, rgb(255, 255, 200)), (0.75, rgb(255, 222, 40))], v), act_m)
         band.paint(ramp([(0.15, rgb(255, 96, 84)), (0.75, rgb(214, 26, 26))], v), rem_m)
-        top = int(round((i + 0.5) * pitch * SS - (size * 0.15 + ascent * 0.62)))
+        top = int(round((i + 0.5) * pitch * art.SS - (size * 0.15 + ascent * 0.62)))
         canvas.over(band, 0, top)
     return canvas.reduced()

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Draws every picture of the game into assets/pictures/<Screen>/<Element>.<ext>.
+"""Draws every picture of the game into assets/pictures/<Screen>/<Element>.<ext>,
+and again at twice the size into assets/pictures-2x/<Screen>/<Element>.<ext>
+(same name, same format; the mascot's hand-placed faces have no 2x drawing).
 
 Run with Debian's python3 (it has PIL and numpy):
-    /usr/bin/python3 tools/pictures/make_pictures.py
+    /usr/bin/python3 tools/pictures/make_pictures.py [--scale 1|2] [Screen/Element ...]
 The output is the same bytes on every run. The build only embeds the
 committed files; run this after changing the artwork, then commit the result.
 """
@@ -14,6 +16,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import art  # noqa: E402
 import formats  # noqa: E402
 import help as help_screen  # noqa: E402
 import mascot  # noqa: E402
@@ -22,7 +25,7 @@ import words  # noqa: E402
 from art import rgb  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "assets", "pictures")
+OUT = {1: os.path.join(ROOT, "assets", "pictures"), 2: os.path.join(ROOT, "assets", "pictures-2x")}
 
 # Letter edges on transparent pictures are blended towards this colour, so
 # that they meet the black screens softly without touching the transparent key.
@@ -65,7 +68,7 @@ def opaque_icon(layer):
     pixels = to_u8(layer.rgb)
     palette = formats.palette_of(pixels, 256)
     indices = formats.nearest(pixels, palette).astype(np.uint8)
-    return formats.ico(indices, formats.pad(palette, 256, (0, 0, 0)), np.zeros((32, 32), dtype=bool))
+    return formats.ico(indices, formats.pad(palette, 256, (0, 0, 0)), np.zeros(indices.shape, dtype=bool))
 
 
 def face_icon(mood):
@@ -74,15 +77,22 @@ def face_icon(mood):
 
 
 def bmp(layer):
-    return formats.bmp24(to_u8(layer.rgb))
+    """24-bit BMP; a drawing of more than 256 colours is first reduced to 256,
+    so that the game can still keep it as palette indices."""
+    pixels = to_u8(layer.rgb)
+    if len(np.unique(pixels.reshape(-1, 3), axis=0)) > 256:
+        palette = formats.palette_of(pixels, 256)
+        pixels = np.array(palette, dtype=np.uint8)[formats.nearest(pixels, palette)]
+    return formats.bmp24(pixels)
 
 
 def menu(word, lit):
     """A menu word that provably stays inside its hover columns."""
     first, last = MENU_RANGES[word]
     layer = words.menu_word(word, lit, (first, last))
+    s = art.current_scale()
     cols = np.nonzero((layer.a >= OPAQUE_FROM).any(axis=0))[0]
-    assert cols.min() >= first and cols.max() <= last, (word, cols.min(), cols.max())
+    assert cols.min() >= first * s and cols.max() <= last * s + s - 1, (word, s, cols.min(), cols.max())
     return transparent_gif(layer)
 
 
@@ -146,26 +156,42 @@ def catalogue():
 # Pictures stored twice: the copy is the same file, byte for byte.
 COPIES = [(("Form111", "Image5.gif"), ("About", "Image5.gif"))]
 
-
-def main(only=None):
-    made = {}
-    for screen, name, make in catalogue():
-        if only and not any(o in f"{screen}/{name}" for o in only):
-            continue
-        data = make()
-        made[(screen, name)] = data
-        write(screen, name, data)
-    for source, copy in COPIES:
-        if source in made:
-            write(*copy, made[source])
+# The mascot's faces are placed pixel by pixel at 32 x 32 (mascot.py): there
+# is no finer drawing of them, so they have no 2x file and the game shows
+# them enlarged.
+HAND_PLACED = {("Form111", "rboy1(1).ico"), ("Form111", "rboy2(2).ico"), ("Form111", "Image4.ico"),
+               ("Form111", "Image1(18).ico")}
 
 
-def write(screen, name, data):
-    os.makedirs(os.path.join(OUT, screen), exist_ok=True)
-    with open(os.path.join(OUT, screen, name), "wb") as f:
+def main(scales=(1, 2), only=None):
+    for scale in scales:
+        art.set_scale(scale)
+        made = {}
+        for screen, name, make in catalogue():
+            if only and not any(o in f"{screen}/{name}" for o in only):
+                continue
+            if scale != 1 and (screen, name) in HAND_PLACED:
+                continue
+            data = make()
+            made[(screen, name)] = data
+            write(scale, screen, name, data)
+        for source, copy in COPIES:
+            if source in made:
+                write(scale, *copy, made[source])
+    art.set_scale(1)
+
+
+def write(scale, screen, name, data):
+    os.makedirs(os.path.join(OUT[scale], screen), exist_ok=True)
+    with open(os.path.join(OUT[scale], screen, name), "wb") as f:
         f.write(data)
-    print(f"{screen}/{name}: {len(data)} bytes")
+    print(f"{os.path.basename(OUT[scale])}/{screen}/{name}: {len(data)} bytes")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    args = sys.argv[1:]
+    scales = (1, 2)
+    if len(args) >= 2 and args[0] == "--scale":
+        scales = (int(args[1]),)
+        args = args[2:]
+    main(scales, args)

@@ -5,7 +5,7 @@ transparent parts become the GIF's transparent black.
 
 import numpy as np
 
-from art import Style, letter, rgb
+from art import Layer, Style, blur, current_scale, dilate, letter, rgb, shift
 
 TITLE = "TIC TAC TOE"
 MAKER = ("GLIMMER", "KNOT")
@@ -40,17 +40,54 @@ def riveted(word, width, height, depth):
 
 
 def result_banner(words, gold, light):
-    """YOU WIN (metallic red) and YOU LOSE (red-gold), in a lighter and a darker shade."""
+    """YOU WIN (metallic red) and YOU LOSE (red-gold), in a lighter and a darker shade.
+
+    YOU WIN is the festive one: a saturated ruby chrome with a white highlight
+    band, a gold rim and glints; its darker frame stays a deep crimson rather
+    than dimming towards brown.
+    """
     if gold:
         face = _chrome(rgb(255, 236, 170), rgb(246, 170, 70), rgb(156, 40, 16), rgb(214, 86, 30), rgb(255, 196, 96))
+        if not light:
+            face = [(p, c * 0.68) for p, c in face]
+        style = Style(face=face, depth=2.4, direction=(0.5, 1), side_near=rgb(110, 24, 20) * (1 if light else 0.75),
+                      side_far=rgb(44, 8, 10), outline=1.0, bevel=1.2, tracking=0.07,
+                      gloss=0.8 if light else 0.35)
+        return letter(words, style, 197, 32, fill=0.95)
+    if light:
+        face = [(0, rgb(255, 248, 240)), (0.16, rgb(255, 150, 130)), (0.40, rgb(255, 34, 30)),
+                (0.50, rgb(120, 0, 8)), (0.58, rgb(214, 12, 20)), (1, rgb(255, 112, 84))]
+        side_near, side_far, rim, gloss, sheen = rgb(150, 12, 16), rgb(60, 0, 8), rgb(255, 204, 72), 1.0, 0.8
     else:
-        face = _chrome(rgb(255, 200, 190), rgb(236, 84, 72), rgb(120, 8, 14), rgb(196, 34, 34), rgb(255, 132, 112))
-    if not light:
-        face = [(p, c * 0.68) for p, c in face]
-    style = Style(face=face, depth=2.4, direction=(0.5, 1), side_near=rgb(110, 24, 20) * (1 if light else 0.75),
-                  side_far=rgb(44, 8, 10), outline=1.0, bevel=1.2, tracking=0.07,
-                  gloss=0.8 if light else 0.35)
-    return letter(words, style, 197, 32, fill=0.95)
+        face = [(0, rgb(240, 120, 110)), (0.16, rgb(214, 40, 36)), (0.40, rgb(176, 6, 14)),
+                (0.50, rgb(70, 0, 6)), (0.58, rgb(140, 0, 12)), (1, rgb(200, 30, 30))]
+        side_near, side_far, rim, gloss, sheen = rgb(96, 0, 8), rgb(36, 0, 4), rgb(160, 96, 20), 0.5, 0.3
+    style = Style(face=face, depth=2.4, direction=(0.5, 1), side_near=side_near, side_far=side_far,
+                  outline=1.0, outline_colour=rim, bevel=1.2, tracking=0.07, gloss=gloss, sheen=sheen)
+    banner = letter(words, style, 197, 32, fill=0.95)
+    if light:
+        _glints(banner, [(0.09, 0.22), (0.47, 0.16), (0.93, 0.25)])
+    return banner
+
+
+def _glints(layer, spots):
+    """Small four-pointed star glints at (x, y) fractions of the picture,
+    drawn only where the lettering is, so the background stays clear."""
+    import art
+    w, h = layer.size
+    s = art.current_scale()
+    yy, xx = np.mgrid[0:h, 0:w].astype(float)
+    for fx, fy in spots:
+        cols = np.nonzero((layer.a >= 0.5).any(axis=0))[0]
+        x0 = cols.min() + fx * (cols.max() - cols.min())
+        rows = np.nonzero(layer.a[:, int(round(x0))] >= 0.5)[0]
+        if len(rows) == 0:
+            continue
+        y0 = rows.min() + fy * (rows.max() - rows.min())
+        dx, dy = np.abs(xx - x0) / s, np.abs(yy - y0) / s
+        star = np.clip(1 - dx / 6 - dy * 0.9, 0, 1) + np.clip(1 - dy / 6 - dx * 0.9, 0, 1)
+        star = np.clip(star + np.clip(1 - np.hypot(dx, dy) / 2.0, 0, 1), 0, 1) * (layer.a >= 0.5)
+        layer.paint(np.ones(3), star)
 
 
 def title():
@@ -78,8 +115,23 @@ def maker_logo():
     mark_style = Style(font="LeagueSpartan-Bold.otf", face=[(0, rgb(250, 230, 255)), (1, rgb(196, 150, 236))],
                        outline=0.8, bevel=0.5, gloss=0.0, tracking=0.1)
     mark = letter("TM", mark_style, 13, 8, fill=1.0)
-    logo.over(mark, int(cols.max()) + 1, int(lower.min()) + 1)
-    return logo
+    logo.over(mark, int(cols.max()) + current_scale(), int(lower.min()) + current_scale())
+    return _lifted(logo)
+
+
+def _lifted(layer):
+    """Sets lettering off whatever lies under it: a pale lilac stroke around
+    its dark outline and a deep violet drop shadow, neither of them black."""
+    s = current_scale()
+    out = Layer(*layer.size)
+    body = layer.a
+    # Whole-pixel widths and offsets, so the 2x drawing lifts its letters alike.
+    shadow = blur(shift(dilate(body, 2 * s), s, 2 * s), 0.6 * s)
+    out.paint(rgb(46, 18, 74), np.clip(shadow * 1.3, 0, 1))
+    stroke = blur(dilate(body, s), 0.35 * s)
+    out.paint(rgb(236, 222, 255), np.clip(stroke * 1.2, 0, 1))
+    out.over(layer)
+    return out
 
 
 def mode_label(words, chosen):
@@ -120,8 +172,11 @@ def yes_no(word, look):
                        rgb(255, 200, 110))
         side, gloss = rgb(120, 50, 10), 0.8
         if look == "dark":
-            face = [(p, c * 0.62) for p, c in face]
-            side, gloss = side * 0.7, 0.3
+            # A deep orange, not a dimmed one: the hue stays saturated and the
+            # top keeps a (softer) highlight.
+            face = _chrome(rgb(255, 206, 140), rgb(226, 104, 8), rgb(110, 34, 0), rgb(184, 70, 0),
+                           rgb(232, 128, 34))
+            side, gloss = rgb(92, 30, 0), 0.55
     style = Style(face=face, depth=3.0, direction=(0.5, 1), side_near=side, side_far=side * 0.45,
                   outline=1.1, bevel=1.4, gloss=gloss, sheen=0.5 if look == "blue" else 0.0, tracking=0.06)
     return letter(word, style, 100, 43, fill=0.86)
