@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,7 +282,12 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
       [&] {
         const e2e::Screenshot shot = display_->Take();
         shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
-        return shown == ui::PixelRect{expected.x * 2, expected.y * 2, expected.w * 2, expected.h * 2};
+        // The finer drawings' soft edges may end a screen pixel inside the
+        // 1x pictures' edges.
+        auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        return near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
+               near(shown.x + shown.w, (expected.x + expected.w) * 2) &&
+               near(shown.y + shown.h, (expected.y + expected.h) * 2);
       },
       kPatience))
       << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x << "," << shown.y << ", not twice "
