@@ -26,6 +26,7 @@
 #include "bench/process_probe.h"
 #include "bench/tick_stats.h"
 #include "bench/x_watch.h"
+#include "platform/geometry.h"
 
 namespace bench {
 namespace {
@@ -57,26 +58,34 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // Where the game puts what the bench clicks, in display pixels: the main
-// screen's layout rules in twips (15 to a pixel), for a display at least
-// 1024 x 768 and less than twice that.
+// screen's layout rules in twips (15 to a layout pixel), on the layout area
+// the game takes for the display, each layout pixel `scale` display pixels.
 struct Layout {
-  explicit Layout(int widthPx, int heightPx) : w(widthPx * 15.0), h(heightPx * 15.0) {}
+  explicit Layout(int widthPx, int heightPx)
+      : scale(ui::WholeScaleFor(widthPx, heightPx)),
+        w(widthPx / scale * 15.0),
+        h(heightPx / scale * 15.0),
+        originX((widthPx - widthPx / scale * scale) / 2),
+        originY((heightPx - heightPx / scale * scale) / 2) {}
+  int scale;
   double w, h;
+  int originX, originY;
   double demoLeft() const { return (w - 1815) / 2; }
   double demoTop() const { return (h - 1815) / 2 + 450; }
   double titleLeft() const { return (w - 5535) / 2; }
   double titleTop() const { return demoTop() - 645 - 300; }
-  static int Px(double twips) { return static_cast<int>(twips / 15); }
+  // The middle of the display pixels that show the layout pixel at `twips`.
+  int Px(double twips) const { return static_cast<int>(twips / 15) * scale + scale / 2; }
   // Cell 1..9 of the crosses board, to the right of the demo screen.
-  int CellX(int cell) const { return Px(demoLeft() + 1815 + 225 + 600 * ((cell - 1) % 3) + 240); }
-  int CellY(int cell) const { return Px(demoTop() + 120 + 600 * ((cell - 1) / 3) + 240); }
+  int CellX(int cell) const { return originX + Px(demoLeft() + 1815 + 225 + 600 * ((cell - 1) % 3) + 240); }
+  int CellY(int cell) const { return originY + Px(demoTop() + 120 + 600 * ((cell - 1) / 3) + 240); }
   // The NEW GAME button below the boards, which lights up under the pointer.
-  int NewGameX() const { return Px(demoLeft() - 1920 + 1125); }
-  int NewGameY() const { return Px(demoTop() + 1815 + 400 + 240); }
+  int NewGameX() const { return originX + Px(demoLeft() - 1920 + 1125); }
+  int NewGameY() const { return originY + Px(demoTop() + 1815 + 400 + 240); }
   // ONE PLAYER and TWO PLAYERS above the title.
-  int ModeY() const { return Px(titleTop() - 330 - 300 + 165); }
-  int OnePlayerX() const { return Px(titleLeft() - 200 + 1350); }
-  int TwoPlayersX() const { return Px(titleLeft() + 2900 + 1350); }
+  int ModeY() const { return originY + Px(titleTop() - 330 - 300 + 165); }
+  int OnePlayerX() const { return originX + Px(titleLeft() - 200 + 1350); }
+  int TwoPlayersX() const { return originX + Px(titleLeft() + 2900 + 1350); }
 };
 
 constexpr int kParkX = 5, kParkY = 5;  // a corner of the background
