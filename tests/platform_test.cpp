@@ -389,6 +389,52 @@ TEST(DisplayScaleTest, EachDisplayGetsTheLargestWholeScaleThatKeeps960By540) {
   for (const auto& c : cases) EXPECT_EQ(ui::WholeScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
+// Drawing on a canvas of a larger scale fills each layout pixel from the
+// finest pixels there are: a source of the canvas's scale pixel for pixel, a
+// coarser one as whole blocks, any other by the nearest pixel; positions and
+// clips are layout pixels. Checked against a pixel-by-pixel reading.
+TEST(PixelViewTest, ABlendOnAScaledCanvasReadsTheSourcePixelUnderEachCanvasPixel) {
+  const struct {
+    int canvasScale, sourceScale;
+    int x, y;
+    ui::PixelRect clip;
+  } cases[] = {
+      {1, 1, 1, 1, {0, 0, 9, 7}},  {2, 2, 1, 2, {0, 0, 9, 7}}, {2, 1, -1, 1, {0, 0, 9, 7}},
+      {4, 2, 2, -1, {1, 1, 5, 4}}, {3, 1, 3, 2, {4, 2, 3, 9}}, {5, 2, 0, 0, {0, 0, 9, 7}},
+      {3, 2, 6, 4, {0, 0, 9, 7}},  {1, 2, 2, 2, {0, 0, 9, 7}}, {2, 1, 8, 6, {0, 0, 9, 7}},
+  };
+  for (const auto& c : cases) {
+    // A 4 x 3 layout-pixel source, every pixel its own colour, one see-through.
+    const int w = 4 * c.sourceScale, h = 3 * c.sourceScale;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    pixels[5] = 0;
+    const ui::PixelView source(w, h, pixels.data(), c.sourceScale);
+    ui::Bitmap canvas(9 * c.canvasScale, 7 * c.canvasScale, 0xFF404040u);
+    canvas.scale = c.canvasScale;
+    canvas.Blend(source, c.x, c.y, c.clip);
+
+    const int s = c.canvasScale;
+    int wrong = 0;
+    for (int py = 0; py < canvas.height; ++py) {
+      for (int px = 0; px < canvas.width; ++px) {
+        std::uint32_t want = 0xFF404040u;
+        const int u = px - c.x * s, v = py - c.y * s;
+        const bool inClip = px >= c.clip.x * s && py >= c.clip.y * s && px < (c.clip.x + c.clip.w) * s &&
+                            py < (c.clip.y + c.clip.h) * s;
+        if (inClip && u >= 0 && v >= 0 && u < 4 * s && v < 3 * s) {
+          const std::uint32_t p = source.At(u * c.sourceScale / s, v * c.sourceScale / s);
+          if (p >> 24) want = p;
+        }
+        wrong += canvas.At(px, py) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "canvas scale " << c.canvasScale << ", source scale " << c.sourceScale << ", at " << c.x
+                        << "," << c.y;
+  }
+}
+
 // A picture baked as palette indices draws exactly as the same pixels in ARGB
 // would: see-through, half-see-through and opaque colours, clipped on every
 // side and partly off the canvas.

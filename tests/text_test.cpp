@@ -159,17 +159,23 @@ TEST_F(BakedTextTest, RandomStringsMatchSdlTtf) {
   }
 }
 
-// Only the two sizes the game draws are baked; any other size of a weight is
-// drawn at that weight's baked size.
+// Only the two sizes the game draws are baked, each at the scales 1 to 5 a
+// display may show them at; any other size of a weight is drawn at that
+// weight's nearest baked size.
 TEST_F(BakedTextTest, OnlyTheGamesSizesAreBakedAndOthersUseThem) {
-  EXPECT_EQ(BakedSizes(), (std::vector<std::pair<float, bool>>{{8.25f, false}, {9.75f, true}}));
+  std::vector<std::pair<float, bool>> expected;
+  for (int scale = 1; scale <= 5; ++scale) {
+    expected.emplace_back(8.25f * static_cast<float>(scale), false);
+    expected.emplace_back(9.75f * static_cast<float>(scale), true);
+  }
+  EXPECT_EQ(BakedSizes(), expected);
   struct Case {
     float points;
     bool bold;
     float baked;  // the baked size drawn instead
   };
   for (const Case c :
-       {Case{6.0f, false, 8.25f}, Case{12.0f, false, 8.25f}, Case{8.25f, true, 9.75f}, Case{20.0f, true, 9.75f}}) {
+       {Case{6.0f, false, 8.25f}, Case{12.0f, false, 8.25f}, Case{8.25f, true, 9.75f}, Case{20.0f, true, 19.5f}}) {
     const std::string what = std::to_string(c.points) + (c.bold ? " pt bold" : " pt");
     const std::string text = "Wren Halloway";
     const TextSize size = MeasureText(text, c.points, c.bold), baked = MeasureText(text, c.baked, c.bold);
@@ -179,6 +185,24 @@ TEST_F(BakedTextTest, OnlyTheGamesSizesAreBakedAndOthersUseThem) {
                       what);
   }
   EXPECT_NE(MeasureText("Wren", 8.25f, true).width, MeasureText("Wren", 8.25f, false).width);
+}
+
+// Text for a display of scale s is the same text baked at s times the size,
+// not the small glyphs blown up; a scale with no bake of its own draws the
+// glyphs of the largest scale that divides it, as blocks.
+TEST_F(BakedTextTest, TextForALargerScaleIsDrawnFromItsOwnGlyphs) {
+  const std::string text = "Demo Screen";
+  const struct {
+    int scale;
+    int drawnAt;  // the scale of the glyphs used
+  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 3}, {7, 1}, {8, 4}};
+  for (const auto& c : cases) {
+    const std::string what = "scale " + std::to_string(c.scale);
+    const Bitmap drawn = RenderText(text, 8.25f, false, 0xFF000000u, c.scale);
+    EXPECT_EQ(drawn.scale, c.drawnAt) << what;
+    const Bitmap reference = ReferencePicture(text, 11 * c.drawnAt, false, 0xFF000000u);
+    ASSERT_NO_FATAL_FAILURE(ExpectSamePicture(drawn, reference, what));
+  }
 }
 
 // Cut and stray UTF-8 bytes read as a missing character each and never past the end.
