@@ -203,6 +203,9 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // and a game that waits for a move need not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The click that brings the game back from another program counts like
+  // any other: SDL would drop a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   // With no session bus (a bare X server), libdbus would launch one for
   // SDL's desktop queries and leave its daemon running after the game.
