@@ -20,10 +20,10 @@ void EndToEndTest::LaunchWith(const std::vector<std::string>& environment, const
   ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment, output));
 }
 
-void EndToEndTest::StartDisplay(int width, int height, int scale) {
+void EndToEndTest::StartDisplay(int width, int height, int scale, int depth) {
   scale_ = scale;
   model_ = std::make_unique<e2e::Model>(width / scale, height / scale);
-  display_ = std::make_unique<e2e::VirtualDisplay>(width, height);
+  display_ = std::make_unique<e2e::VirtualDisplay>(width, height, depth);
   ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
 }
 
