@@ -53,16 +53,15 @@ class SoundServer {
                                  "--load=module-native-protocol-unix auth-anonymous=1",
                                  "--load=module-null-sink sink_name=game"},
         env, "/dev/null");
-    std::string line;
-    for (const std::string& e : Client()) line += "'" + e + "' ";
-    ok_ = server_->Started() &&
-          e2e::WaitUntil([&] { return std::system(("env " + line + "pactl info >/dev/null 2>&1").c_str()) == 0; }, 20);
+    ok_ = server_->Started() && e2e::WaitUntil([&] { return !Pactl("info").empty(); }, 20);
   }
   ~SoundServer() {
     server_.reset();
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
   bool Ok() const { return ok_; }
+  // Whether the game plays into the sink (its sound device is open).
+  bool HasPlayback() const { return !Pactl("list short sink-inputs").empty(); }
   // What a client of this server needs; SDL chooses its sound driver
   // itself, as on any desktop.
   std::vector<std::string> Client() const {
@@ -71,6 +70,18 @@ class SoundServer {
   }
 
  private:
+  // What `pactl <args>` printed; empty when it failed.
+  std::string Pactl(const std::string& args) const {
+    std::string command = "env";
+    for (const std::string& e : Client()) command += " '" + e + "'";
+    FILE* p = popen((command + " pactl " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    return pclose(p) == 0 ? out : "";
+  }
+
   std::string folder_;
   std::unique_ptr<e2e::Program> server_;
   bool ok_ = false;
@@ -100,6 +111,14 @@ TEST_F(EndToEndTest, PlainGameUnderValgrindHasNoMemoryErrorsOrLeaks) {
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp(kValgrindPatience)) << Contents(log);
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(1)));
   ASSERT_TRUE(ShowsFrontScreen({}, kValgrindPatience)) << "the cross in cell 1\n" << Contents(log);
+  // The sound device opens for the move's sound and closes after a few
+  // seconds of silence; the sink changes each time, and SDL asks libpulse
+  // about it.
+  if (sound) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return sound->HasPlayback(); }, kValgrindPatience)) << "no sound played";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !sound->HasPlayback(); }, kValgrindPatience))
+        << "the sound device stayed open";
+  }
   ASSERT_NO_FATAL_FAILURE(Key("Escape", ui::keys::kEscape));
   auto& exit = model_->forms.form3.E();
   ASSERT_TRUE(ShowsFrontScreen({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}},
