@@ -216,12 +216,8 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
-  problem = video::ChooseDriver();
+  problem = video::Start();
   if (!problem.empty()) return;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    problem = video::WhyNotStarted();
-    return;
-  }
   videoUp = true;
 
   SDL_DisplayMode mode{};
@@ -264,8 +260,9 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const SDL_DisplayM
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return false;
   x11::MarkFullScreen(window);
-  SDL_ShowWindow(window);
+  // Before it is shown: a window SDL cannot draw in is not shown at all.
   if (!SDL_GetWindowSurface(window)) return false;
+  SDL_ShowWindow(window);
   FollowWindowSize();
   xFd = x11::ConnectionFd(window);
   SDL_StopTextInput();

@@ -1,7 +1,9 @@
 #include "platform/video_driver.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -55,8 +57,57 @@ std::string NoDisplay(const char* unset) {
   return std::string("no display is named (") + unset + "); start the game from the desktop, or set DISPLAY";
 }
 
-}  // namespace
+// What the libraries write on the terminal while SDL connects to the
+// display is held back: an X server's reason for refusing the game, which
+// libxcb writes there, becomes part of the game's own line, and anything
+// written on a start that succeeds is passed on.
+class HeldOutput {
+ public:
+  HeldOutput() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+      if (saved_ >= 0) close(saved_);
+      saved_ = -1;
+      close(ends[0]);
+    } else {
+      held_ = ends[0];
+    }
+    close(ends[1]);
+  }
+  ~HeldOutput() { Release(); }
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
 
+  // Gives the terminal back; what was written meanwhile.
+  std::string Release() {
+    if (saved_ < 0) return "";
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(held_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(held_);
+    return text;
+  }
+
+ private:
+  int saved_ = -1;
+  int held_ = -1;
+};
+
+std::string FirstLine(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+  }
+  return "";
+}
+
+// Tells SDL which driver to start. Empty when SDL may start; otherwise why
+// no window can be opened, and SDL must not start.
 std::string ChooseDriver() {
   const std::vector<std::string> named = NamedDrivers();
   bool anyKnown = false;
@@ -83,11 +134,15 @@ std::string ChooseDriver() {
   return "";
 }
 
-std::string WhyNotStarted() {
+std::string WhyNotStarted(const std::string& said) {
   const std::string wanted = Wanted();
   if (wanted == "x11") {
     const std::string display = Variable("DISPLAY");
     if (display.empty()) return NoDisplay("DISPLAY is not set");
+    if (const std::string reason = FirstLine(said); !reason.empty()) {
+      return "the display \"" + display + "\" named in DISPLAY refused the game (" + reason +
+             "); may this user use it?";
+    }
     return "the display \"" + display +
            "\" named in DISPLAY cannot be reached; is its X server running, and may this user use it?";
   }
@@ -98,6 +153,18 @@ std::string WhyNotStarted() {
   }
   return "the video driver named in SDL_VIDEODRIVER (\"" + Variable("SDL_VIDEODRIVER") +
          "\") did not start: " + SDL_GetError();
+}
+
+}  // namespace
+
+std::string Start() {
+  if (std::string problem = ChooseDriver(); !problem.empty()) return problem;
+  HeldOutput held;
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  const std::string said = held.Release();
+  if (!started) return WhyNotStarted(said);
+  if (!said.empty() && write(STDERR_FILENO, said.data(), said.size()) < 0) return "";
+  return "";
 }
 
 std::string UnsupportedDepth(int depth) {

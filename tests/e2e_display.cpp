@@ -180,16 +180,17 @@ struct VirtualDisplay::Connection {
   }
 };
 
-VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
+VirtualDisplay::VirtualDisplay(int width, int height, int depth, const std::vector<std::string>& options) {
   // Xvfb writes the number of the display it found free to this pipe once
   // it accepts clients.
   int ready[2];
   if (pipe(ready) != 0) return;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-  server_ = std::make_unique<Program>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                                               "-screen", "0", screen, "-nolisten", "tcp"},
-                                      std::vector<std::string>{}, "/dev/null");
+  std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp"};
+  command.insert(command.end(), options.begin(), options.end());
+  server_ = std::make_unique<Program>(command, std::vector<std::string>{}, "/dev/null");
   close(ready[1]);
   std::string number = ReadLine(ready[0], 20, [&] { return server_->Started(); });
   close(ready[0]);

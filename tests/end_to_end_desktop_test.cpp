@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -150,11 +152,35 @@ std::string FreeDisplay() {
   }
 }
 
+// An X server that lets in only the clients that show its cookie, which the
+// test holds in XAUTHORITY while it connects.
+class GuardedDisplay {
+ public:
+  GuardedDisplay() : file_(::testing::TempDir() + "tictactoe-xauthority-" + std::to_string(getpid())) {
+    // A cookie for any display on this machine.
+    const std::string entry = "ffff 0000 0000 0012 4d49542d4d414749432d434f4f4b49452d31 0010 " + std::string(32, '7');
+    if (std::system(("echo '" + entry + "' | xauth -q -f " + file_ + " nmerge - 2>/dev/null").c_str()) != 0) return;
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    setenv("XAUTHORITY", file_.c_str(), 1);
+    display = std::make_unique<e2e::VirtualDisplay>(1024, 768, 24, std::vector<std::string>{"-auth", file_});
+    before ? setenv("XAUTHORITY", kept.c_str(), 1) : unsetenv("XAUTHORITY");
+  }
+  ~GuardedDisplay() {
+    display.reset();
+    std::remove(file_.c_str());
+  }
+  std::unique_ptr<e2e::VirtualDisplay> display;
+
+ private:
+  std::string file_;
+};
+
 struct StartFailure {
   const char* name;
   std::vector<std::string> unset;        // variables taken from the game's environment
   std::vector<std::string> environment;  // and set ("NAME=value"); DISPLAY=own names an X server of the test's
-  int depth;                             // that server's depth
+  int depth;                             // that server's depth; 0: it lets in only clients with its cookie
   std::string line;                      // what the game writes: this, then at most the rest of the line
 };
 
@@ -189,6 +215,12 @@ TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
        24,
        prefix +
            "the video driver \"nonesuch\" named in SDL_VIDEODRIVER is unknown; unset SDL_VIDEODRIVER or name one of "},
+      {"a display that refuses the game",
+       {},
+       {"DISPLAY=own", "XAUTHORITY=/nonexistent"},
+       0,
+       prefix + "the display \"own\" named in DISPLAY refused the game (Authorization required, but no authorization "
+                "protocol specified); may this user use it?\n"},
       {"an 8-bit screen",
        {},
        {"DISPLAY=own"},
@@ -199,12 +231,17 @@ TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
   for (const StartFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
     std::unique_ptr<e2e::VirtualDisplay> own;
+    std::unique_ptr<GuardedDisplay> guarded;
     std::vector<std::string> command{"env"};
     for (const std::string& name : failure.unset) command.insert(command.end(), {"-u", name});
     command.push_back(TICTACTOE_GAME_BINARY);
     std::vector<std::string> environment;
     for (const std::string& entry : failure.environment) {
-      if (entry == "DISPLAY=own") {
+      if (entry == "DISPLAY=own" && failure.depth == 0) {
+        guarded = std::make_unique<GuardedDisplay>();
+        ASSERT_TRUE(guarded->display && guarded->display->Ok()) << "Xvfb with a cookie did not start";
+        environment.push_back("DISPLAY=" + guarded->display->Name());
+      } else if (entry == "DISPLAY=own") {
         own = std::make_unique<e2e::VirtualDisplay>(1024, 768, failure.depth);
         ASSERT_TRUE(own->Ok()) << "Xvfb did not start";
         environment.push_back("DISPLAY=" + own->Name());
@@ -219,7 +256,9 @@ TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string said = text.str();
-    EXPECT_TRUE(said.starts_with(failure.line)) << said;
+    std::string line = failure.line;
+    if (guarded) line.replace(line.find("\"own\""), 5, "\"" + guarded->display->Name() + "\"");
+    EXPECT_TRUE(said.starts_with(line)) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(said.ends_with("\n")) << said;
   }
