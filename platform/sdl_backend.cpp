@@ -230,7 +230,7 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
     problem = std::string("SDL could not create it: ") + SDL_GetError();
     return;
   }
-  // SDL draws only at 16, 24 or 32 bits: on a screen of 30 or 8 bits the
+  // SDL draws only at 15, 16, 24 or 32 bits: on a screen of 30 or 8 bits the
   // window is made again with a visual of 8 bits a colour, where the screen
   // has one.
   const std::string error = SDL_GetError();
