@@ -22,7 +22,7 @@ int main() {
   if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
   ui::SdlBackend backend(window);
   if (!backend.Ok()) {
-    std::fprintf(stderr, "tictactoe: cannot open the game's window (is a graphical desktop running?)\n");
+    std::fprintf(stderr, "tictactoe: cannot open the game's window: %s\n", backend.Problem().c_str());
     return 1;
   }
   ui::App app(backend);

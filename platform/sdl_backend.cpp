@@ -17,6 +17,7 @@
 #include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/sdl_audio.h"
+#include "platform/video_driver.h"
 #include "platform/x11_window.h"
 
 namespace ui {
@@ -195,7 +196,9 @@ struct SdlBackend::Impl {
   AudioOutput sound{audio};
   bool exiting = false;  // the program ends with this backend
 
+  std::string problem;  // why no window could be opened
   void OpenWindow(const std::string& title);
+  bool CreateWindow(const std::string& title, const SDL_DisplayMode& mode);
   void FollowWindowSize();
   void FitDesktop();
   void FinishStartUp();
@@ -211,6 +214,9 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // and a game that waits for a move need not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The click that brings the game back from another program counts like
+  // any other: SDL would drop a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   // With no session bus (a bare X server), libdbus would launch one for
   // SDL's desktop queries and leave its daemon running after the game.
@@ -218,34 +224,57 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+  problem = video::Start();
+  if (!problem.empty()) return;
   videoUp = true;
-  // Without a desktop SDL falls back to drawing nowhere; the game would then
-  // run unseen. Only an explicit SDL_VIDEODRIVER may ask for that.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!SDL_getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) return;
 
-  // A borderless window the desktop's size shows its first frame far sooner
-  // than SDL's full-screen modes, which wait for the window manager. The
-  // window manager's full-screen state goes on before the window is mapped,
-  // so that it is mapped over the whole monitor, panels included, without
-  // waiting. Resizable, so that no window manager holds it to its first
-  // size when the desktop changes.
   SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return;
-  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
-                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (!window) return;
-  x11::MarkFullScreen(window);
-  SDL_ShowWindow(window);
-  if (!SDL_GetWindowSurface(window)) {
-    SDL_DestroyWindow(window);
-    window = nullptr;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    problem = std::string("the display shows no screen to open it on: ") + SDL_GetError();
     return;
   }
+  if (CreateWindow(title, mode)) return;
+  if (!window) {
+    problem = std::string("SDL could not create it: ") + SDL_GetError();
+    return;
+  }
+  // SDL draws only at 15, 16, 24 or 32 bits: on a screen of 30 or 8 bits the
+  // window is made again with a visual of 8 bits a colour, where the screen
+  // has one.
+  const std::string error = SDL_GetError();
+  const int depth = x11::ScreenDepth(window);
+  const unsigned long visual = x11::TrueColorVisual(window);
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  if (visual) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+    if (CreateWindow(title, mode)) return;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+  const bool drawable = depth == 0 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  problem = drawable ? "SDL cannot draw in it: " + error : video::UnsupportedDepth(depth);
+}
+
+// A borderless window the desktop's size shows its first frame far sooner
+// than SDL's full-screen modes, which wait for the window manager. The
+// window manager's full-screen state goes on before the window is mapped,
+// so that it is mapped over the whole monitor, panels included, without
+// waiting. Resizable, so that no window manager holds it to its first size
+// when the desktop changes. False, with `window` left for a look at its
+// screen, when SDL cannot draw in it.
+bool SdlBackend::Impl::CreateWindow(const std::string& title, const SDL_DisplayMode& mode) {
+  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  x11::MarkFullScreen(window);
+  // Before it is shown: a window SDL cannot draw in is not shown at all.
+  if (!SDL_GetWindowSurface(window)) return false;
+  SDL_ShowWindow(window);
   FollowWindowSize();
   xFd = x11::ConnectionFd(window);
   SDL_StopTextInput();
+  return true;
 }
 
 // The layout follows the window: the window manager sizes a full-screen
@@ -370,6 +399,8 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Ok() const { return impl_->window != nullptr; }
+
+const std::string& SdlBackend::Problem() const { return impl_->problem; }
 
 int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
 

@@ -30,6 +30,9 @@ class SdlBackend : public Backend {
 
   // False when no window could be opened; the game then cannot run.
   bool Ok() const;
+  // When not Ok, why: one line in the player's words, naming what is wrong
+  // and, where it can, what to do.
+  const std::string& Problem() const;
   // The program ends with this backend: an open sound device is then only
   // silenced, not closed (closing waits tens of milliseconds for SDL's audio
   // thread), and goes with the process.

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <initializer_list>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace ui::x11 {
@@ -72,6 +75,39 @@ void RequestFullScreen(SDL_Window* window) {
   XFlush(x.display);
 }
 
+int ScreenDepth(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return 0;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x.display, x.window, &attributes) || !attributes.screen) return 0;
+  return DefaultDepthOfScreen(attributes.screen);
+}
+
+unsigned long TrueColorVisual(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return 0;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x.display, x.window, &attributes) || !attributes.screen) return 0;
+  for (int depth : {24, 32}) {
+    XVisualInfo wanted{};
+    wanted.screen = XScreenNumberOfScreen(attributes.screen);
+    wanted.depth = depth;
+    wanted.c_class = TrueColor;
+    wanted.red_mask = 0xFF0000;
+    wanted.green_mask = 0xFF00;
+    wanted.blue_mask = 0xFF;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(x.display,
+                                        VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask |
+                                            VisualGreenMaskMask | VisualBlueMaskMask,
+                                        &wanted, &count);
+    const unsigned long id = found && count > 0 ? found[0].visualid : 0;
+    if (found) XFree(found);
+    if (id) return id;
+  }
+  return 0;
+}
+
 int ConnectionFd(SDL_Window* window) {
   const XWindow x = Of(window);
   return x.display ? ConnectionNumber(x.display) : -1;
@@ -87,6 +123,8 @@ bool EventsQueued(SDL_Window* window) {
 bool MarkFullScreen(SDL_Window*) { return false; }
 void RequestFullScreen(SDL_Window*) {}
 void SurviveStrayWindowErrors() {}
+int ScreenDepth(SDL_Window*) { return 0; }
+unsigned long TrueColorVisual(SDL_Window*) { return 0; }
 int ConnectionFd(SDL_Window*) { return -1; }
 bool EventsQueued(SDL_Window*) { return false; }
 

@@ -23,6 +23,14 @@ void RequestFullScreen(SDL_Window* window);
 // Installed before SDL's video starts, so that it also holds while SDL
 // closes its connections at the end.
 void SurviveStrayWindowErrors();
+// The depth in bits of the screen the window is on; 0 when the window is
+// not an X11 window.
+int ScreenDepth(SDL_Window* window);
+// A visual of the window's screen that SDL can draw in when it cannot draw
+// at the screen's own depth (30 or 8 bits): TrueColor with 8 bits for each
+// of red, green and blue, of depth 24, else of depth 32 (whose other 8 bits,
+// alpha, the game's opaque frames fill). Its id, or 0 when there is none.
+unsigned long TrueColorVisual(SDL_Window* window);
 // The X connection's socket, to sleep on until the display has news for the
 // game; -1 when the window is not an X11 window.
 int ConnectionFd(SDL_Window* window);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -179,16 +180,17 @@ struct VirtualDisplay::Connection {
   }
 };
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, int depth, const std::vector<std::string>& options) {
   // Xvfb writes the number of the display it found free to this pipe once
   // it accepts clients.
   int ready[2];
   if (pipe(ready) != 0) return;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  server_ = std::make_unique<Program>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                                               "-screen", "0", screen, "-nolisten", "tcp"},
-                                      std::vector<std::string>{}, "/dev/null");
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp"};
+  command.insert(command.end(), options.begin(), options.end());
+  server_ = std::make_unique<Program>(command, std::vector<std::string>{}, "/dev/null");
   close(ready[1]);
   std::string number = ReadLine(ready[0], 20, [&] { return server_->Started(); });
   close(ready[0]);
@@ -250,6 +252,24 @@ Screenshot VirtualDisplay::Take() {
     shot.height = image->height;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(image->data);
     shot.pixels.assign(pixels, pixels + static_cast<size_t>(shot.width) * shot.height);
+  } else if (image->bits_per_pixel == 32 && image->red_mask && image->green_mask && image->blue_mask) {
+    // Other colour depths (30 bits): each colour's top 8 bits.
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    auto eightBits = [](unsigned long pixel, unsigned long mask) {
+      const int low = std::countr_zero(mask), bits = std::popcount(mask);
+      const unsigned long value = (pixel & mask) >> low;
+      return static_cast<std::uint32_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+    };
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        shot.pixels[static_cast<size_t>(y) * shot.width + x] = eightBits(pixel, image->red_mask) << 16 |
+                                                               eightBits(pixel, image->green_mask) << 8 |
+                                                               eightBits(pixel, image->blue_mask);
+      }
+    }
   }
   if (own) XDestroyImage(own);
   return shot;

@@ -51,7 +51,8 @@ class Program {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width, int height);
+  // A screen of `depth` bits a pixel; `options` go to Xvfb as well.
+  VirtualDisplay(int width, int height, int depth = 24, const std::vector<std::string>& options = {});
   // Connects to an X server that runs already (XWayland under a Wayland
   // compositor); nothing is started or stopped.
   explicit VirtualDisplay(const std::string& name);

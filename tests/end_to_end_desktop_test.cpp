@@ -1,12 +1,20 @@
 // The game as a guest on the desktop: with no sound device it plays on in
 // silence without a word on the terminal, a game killed while it hides the
 // pointer leaves the pointer visible, a press on ABOUT released beside it
-// pulls nothing in front of help or REALLY?, and a window given a new size
-// is drawn at that size.
+// pulls nothing in front of help or REALLY?, a window given a new size is
+// drawn at that size, a 30-bit screen shows the game, and a game that
+// cannot start says why in one line of its own.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +128,140 @@ TEST_F(EndToEndTest, AWindowGivenANewSizeLaysOutTheNextGameForIt) {
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
   model_->backend.Advance(500);
   EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
+}
+
+// SDL draws at no depth of 30 bits; the game draws in a visual of 8 bits a
+// colour that the screen also offers.
+TEST_F(EndToEndTest, ThirtyBitScreenShowsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768, 30));
+  ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, {}));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  model_->backend.Advance(500);
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
+}
+
+// A display number that no X server has taken.
+std::string FreeDisplay() {
+  for (int n = 6000;; ++n) {
+    const std::string number = std::to_string(n);
+    if (access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0 &&
+        access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0) {
+      return ":" + number;
+    }
+  }
+}
+
+// An X server that lets in only the clients that show its cookie, which the
+// test holds in XAUTHORITY while it connects.
+class GuardedDisplay {
+ public:
+  GuardedDisplay() : file_(::testing::TempDir() + "tictactoe-xauthority-" + std::to_string(getpid())) {
+    // A cookie for any display on this machine.
+    const std::string entry = "ffff 0000 0000 0012 4d49542d4d414749432d434f4f4b49452d31 0010 " + std::string(32, '7');
+    if (std::system(("echo '" + entry + "' | xauth -q -f " + file_ + " nmerge - 2>/dev/null").c_str()) != 0) return;
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    setenv("XAUTHORITY", file_.c_str(), 1);
+    display = std::make_unique<e2e::VirtualDisplay>(1024, 768, 24, std::vector<std::string>{"-auth", file_});
+    before ? setenv("XAUTHORITY", kept.c_str(), 1) : unsetenv("XAUTHORITY");
+  }
+  ~GuardedDisplay() {
+    display.reset();
+    std::remove(file_.c_str());
+  }
+  std::unique_ptr<e2e::VirtualDisplay> display;
+
+ private:
+  std::string file_;
+};
+
+struct StartFailure {
+  const char* name;
+  std::vector<std::string> unset;        // variables taken from the game's environment
+  std::vector<std::string> environment;  // and set ("NAME=value"); DISPLAY=own names an X server of the test's
+  int depth;                             // that server's depth; 0: it lets in only clients with its cookie
+  std::string line;                      // what the game writes: this, then at most the rest of the line
+};
+
+// Each way the game cannot start: exit status 1 and one line on the
+// terminal, the game's own, naming the cause; nothing from the libraries
+// below it (libwayland's complaint about a missing runtime folder).
+TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
+  const std::string unreachable = FreeDisplay();
+  const std::string prefix = "tictactoe: cannot open the game's window: ";
+  const std::vector<StartFailure> failures = {
+      {"no display named",
+       {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+       {},
+       0,
+       prefix + "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set); start the game from the desktop, "
+                "or set DISPLAY\n"},
+      {"an X display that cannot be reached",
+       {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+       {"DISPLAY=" + unreachable},
+       0,
+       prefix + "the display \"" + unreachable +
+           "\" named in DISPLAY cannot be reached; is its X server running, and may this user use it?\n"},
+      {"a Wayland display without a runtime folder",
+       {"DISPLAY", "XDG_RUNTIME_DIR"},
+       {"WAYLAND_DISPLAY=wayland-0"},
+       0,
+       prefix + "the Wayland display \"wayland-0\" cannot be reached, as XDG_RUNTIME_DIR is not set; set it, or set "
+                "DISPLAY\n"},
+      {"an unknown video driver",
+       {},
+       {"DISPLAY=own", "SDL_VIDEODRIVER=nonesuch"},
+       24,
+       prefix +
+           "the video driver \"nonesuch\" named in SDL_VIDEODRIVER is unknown; unset SDL_VIDEODRIVER or name one of "},
+      {"a display that refuses the game",
+       {},
+       {"DISPLAY=own", "XAUTHORITY=/nonexistent"},
+       0,
+       prefix + "the display \"own\" named in DISPLAY refused the game (Authorization required, but no authorization "
+                "protocol specified); may this user use it?\n"},
+      {"an 8-bit screen",
+       {},
+       {"DISPLAY=own"},
+       8,
+       prefix + "the display's colour depth of 8 bits is not supported; run the desktop at 24 bits\n"},
+  };
+  const std::string output = ::testing::TempDir() + "tictactoe-cannot-start.txt";
+  for (const StartFailure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    std::unique_ptr<e2e::VirtualDisplay> own;
+    std::unique_ptr<GuardedDisplay> guarded;
+    std::vector<std::string> command{"env"};
+    for (const std::string& name : failure.unset) command.insert(command.end(), {"-u", name});
+    command.push_back(TICTACTOE_GAME_BINARY);
+    std::vector<std::string> environment;
+    for (const std::string& entry : failure.environment) {
+      if (entry == "DISPLAY=own" && failure.depth == 0) {
+        guarded = std::make_unique<GuardedDisplay>();
+        ASSERT_TRUE(guarded->display && guarded->display->Ok()) << "Xvfb with a cookie did not start";
+        environment.push_back("DISPLAY=" + guarded->display->Name());
+      } else if (entry == "DISPLAY=own") {
+        own = std::make_unique<e2e::VirtualDisplay>(1024, 768, failure.depth);
+        ASSERT_TRUE(own->Ok()) << "Xvfb did not start";
+        environment.push_back("DISPLAY=" + own->Name());
+      } else {
+        environment.push_back(entry);
+      }
+    }
+    e2e::Program game(command, environment, output);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.WaitForExit(kPatience), 1);
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string said = text.str();
+    std::string line = failure.line;
+    if (guarded) line.replace(line.find("\"own\""), 5, "\"" + guarded->display->Name() + "\"");
+    EXPECT_TRUE(said.starts_with(line)) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(said.ends_with("\n")) << said;
+  }
 }
 
 }  // namespace

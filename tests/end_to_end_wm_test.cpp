@@ -1,8 +1,9 @@
 // The game under real window managers, each on a private X display with a
 // session of its own: the game covers the whole screen, panels included,
 // a move by mouse shows, and Alt+Tab to another program and back leaves it
-// full screen with the pointer as its screen wants it. Once more through
-// XWayland under weston's headless backend.
+// full screen with the pointer as its screen wants it, and the click that
+// brings the game back from another program places its cross. Once more
+// through XWayland under weston's headless backend.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,9 @@ class WindowManagerTest : public EndToEndTest {
   void SwitchAwayAndBack();
   bool AltTabTo(unsigned long window);
   void PlayAndSwitch();
+  // Another program is given the focus; a click on a cell of the crosses
+  // board both brings the game back and places the cross.
+  void ClickBackFromAnotherProgram();
 
   std::unique_ptr<e2e::DesktopSession> session_;
   std::unique_ptr<e2e::DesktopWatch> watch_;
@@ -200,6 +204,19 @@ void WindowManagerTest::PlayAndSwitch() {
       << "no pointer on the new game's main screen";
 }
 
+void WindowManagerTest::ClickBackFromAnotherProgram() {
+  // In the top-left corner, away from the boards.
+  ASSERT_TRUE(display_->Xdo("windowmove --sync " + std::to_string(other_) + " 0 0"));
+  ASSERT_TRUE(display_->Xdo("windowactivate --sync " + std::to_string(other_)));
+  ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ActiveWindow() == other_; }, kPatience))
+      << "the other program did not get the focus";
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  EXPECT_TRUE(watch_->WaitFor([&] { return watch_->ActiveWindow() == gameWindow_; }, kPatience))
+      << "the click did not bring the game back";
+  model_->backend.Advance(500);  // the computer's answer
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 from the click that brought the game back";
+}
+
 TEST_F(WindowManagerTest, Xfwm4WithXfcePanel) {
   ASSERT_NO_FATAL_FAILURE(StartOn({{"xfwm4"}, {"xfce4-panel"}}));
   PlayAndSwitch();
@@ -213,6 +230,16 @@ TEST_F(WindowManagerTest, Mutter) {
 TEST_F(WindowManagerTest, OpenboxWithTint2) {
   ASSERT_NO_FATAL_FAILURE(StartOn({{"openbox"}, {"tint2"}}));
   PlayAndSwitch();
+}
+
+TEST_F(WindowManagerTest, TheClickThatActivatesTheGameCountsUnderXfwm4) {
+  ASSERT_NO_FATAL_FAILURE(StartOn({{"xfwm4"}, {"xfce4-panel"}}));
+  ClickBackFromAnotherProgram();
+}
+
+TEST_F(WindowManagerTest, TheClickThatActivatesTheGameCountsUnderOpenbox) {
+  ASSERT_NO_FATAL_FAILURE(StartOn({{"openbox"}, {"tint2"}}));
+  ClickBackFromAnotherProgram();
 }
 
 // weston's X window manager makes the game's window full screen on its one
