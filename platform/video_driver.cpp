@@ -5,9 +5,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 namespace ui::video {
@@ -23,9 +23,11 @@ std::string Variable(const char* name) {
 // commas; SDL takes them in any case.
 std::vector<std::string> NamedDrivers() {
   std::vector<std::string> names;
-  std::istringstream list(Variable("SDL_VIDEODRIVER"));
-  for (std::string name; std::getline(list, name, ',');) {
-    if (!name.empty()) names.push_back(name);
+  const std::string list = Variable("SDL_VIDEODRIVER");
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    if (comma > start) names.push_back(list.substr(start, comma - start));
+    start = comma + 1;
   }
   return names;
 }
@@ -99,9 +101,11 @@ class HeldOutput {
 };
 
 std::string FirstLine(const std::string& text) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
     if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+    start = end + 1;
   }
   return "";
 }
