@@ -164,10 +164,15 @@ class SoundServer {
             env);
       return e2e::WaitUntil([&] { return Succeeds("pactl info", Client()); }, seconds);
     }
-    std::filesystem::remove(dir_ + "/run/bus");
+    // A server killed leaves its sockets behind.
+    for (const char* socket : {"/run/bus", "/run/pipewire-0", "/run/pipewire-0-manager"}) {
+      std::filesystem::remove(dir_ + socket);
+    }
     Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + dir_ + "/run/bus"}, env);
     if (!e2e::WaitUntil([&] { return std::filesystem::exists(dir_ + "/run/bus"); }, seconds)) return false;
     Spawn({"pipewire"}, env);
+    // Its clients give up when its socket is not there yet.
+    if (!e2e::WaitUntil([&] { return std::filesystem::exists(dir_ + "/run/pipewire-0"); }, seconds)) return false;
     Spawn({"wireplumber"}, env);
     Spawn({"pipewire-pulse"}, env);
     if (!e2e::WaitUntil([&] { return Succeeds("pactl info", Client()); }, seconds)) return false;
