@@ -17,6 +17,7 @@
 #include "platform/audio_output.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "platform/pipewire_player.h"
 #include "platform/pulse_player.h"
 #include "platform/sdl_audio.h"
 #include "platform/sound_output.h"
@@ -189,7 +190,9 @@ struct SdlBackend::Impl {
   // sound system (platform/sound_output.h).
   SdlAudio audio;
   AudioOutput device{audio};
-  PulsePlayer server;
+  PulsePlayer pulse;
+  PipeWirePlayer pipewire;
+  SoundServerPlayer server{pipewire, pulse};
   SoundOutput sound{server, device, audio, SoundOutput::ServerWanted(SDL_getenv("SDL_AUDIODRIVER"))};
   bool exiting = false;  // the program ends with this backend
 
@@ -345,7 +348,9 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   impl_->OpenWindow(settings.title);
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
-  impl_->server.SetLabel({settings.title, program_invocation_short_name, "Sound effects"});
+  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  impl_->pulse.SetLabel(label);
+  impl_->pipewire.SetLabel(label);
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
 }
