@@ -98,6 +98,8 @@ struct PipeWirePlayer::Session {
   pw_loop* loop = nullptr;
   spa_source* woken = nullptr;
   spa_source* rest = nullptr;  // sets the stream inactive once its clip has ended
+  spa_source* lose = nullptr;  // lets a connection go that failed inside its own callbacks
+  bool lost = false;
   pw_context* context = nullptr;
   pw_core* core = nullptr;
   spa_hook coreListener{};
@@ -111,6 +113,7 @@ struct PipeWirePlayer::Session {
   int fadeDone = 0;
   std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
+  WholeClips converted{kStreamFormat};
 
   explicit Session(PipeWirePlayer& p) : player(p) {
     coreEvents.version = PW_VERSION_CORE_EVENTS;
@@ -133,11 +136,13 @@ struct PipeWirePlayer::Session {
     loop = pw.pw_main_loop_get_loop(main);
     woken = pw_loop_add_io(loop, player.wake_, SPA_IO_IN, false, OnWoken, this);
     rest = pw_loop_add_timer(loop, OnRestDue, this);
-    return woken && rest;
+    lose = pw_loop_add_timer(loop, OnLoseDue, this);
+    return woken && rest && lose;
   }
 
   void Finish() {
     Disconnect();
+    if (lose) pw_loop_destroy_source(loop, lose);
     if (rest) pw_loop_destroy_source(loop, rest);
     if (woken) pw_loop_destroy_source(loop, woken);
     if (main) pw.pw_main_loop_destroy(main);
@@ -175,7 +180,7 @@ struct PipeWirePlayer::Session {
   }
 
   void Connect() {
-    if (core) return;
+    Disconnect();  // what is left of a connection that failed
     SetState(Reach::Connecting);
     context = pw.pw_context_new(loop, nullptr, 0);
     if (!context) return Lost();
@@ -209,8 +214,10 @@ struct PipeWirePlayer::Session {
   }
 
   static void OnCoreError(void* self, std::uint32_t id, int, int res, const char*) {
-    // The connection itself failed: the server went away.
-    if (id == PW_ID_CORE && res == -EPIPE) static_cast<Session*>(self)->Lost();
+    // The connection itself failed: the server went away. It is let go
+    // after this callback: destroying it here would unload the code that
+    // called.
+    if (id == PW_ID_CORE && res == -EPIPE) static_cast<Session*>(self)->LoseLater();
   }
 
   static void OnStreamState(void* self, pw_stream_state, pw_stream_state state, const char*) {
@@ -233,15 +240,7 @@ struct PipeWirePlayer::Session {
   // The clip is converted here, whole; the stream's next period takes it
   // from its start, with the clip it cut fading out under it.
   void Start(std::span<const std::uint8_t> wave) {
-    std::vector<std::int16_t> next;
-    ClipConverter converter;
-    if (converter.Load(wave, kStreamFormat)) {
-      next.resize(static_cast<std::size_t>(converter.TotalBytes() / 2));
-      const int got = converter.Read(reinterpret_cast<std::uint8_t*>(next.data()),
-                                     static_cast<int>(next.size() * sizeof(std::int16_t)));
-      next.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
-    }
-    SDL_ClearError();
+    std::vector<std::int16_t> next = converted.Convert(wave);
     const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
     if (active && at < playing.size() / channels) {
       cut.swap(playing);
@@ -310,6 +309,18 @@ struct PipeWirePlayer::Session {
     s->pw.pw_stream_queue_buffer(s->stream, b);
   }
 
+  void LoseLater() {
+    SetState(Reach::Failed);
+    lost = true;
+    timespec soon{0, 1}, interval{0, 0};
+    pw_loop_update_timer(loop, lose, &soon, &interval, false);
+  }
+
+  static void OnLoseDue(void* self, std::uint64_t) {
+    auto* s = static_cast<Session*>(self);
+    if (s->lost) s->Disconnect();
+  }
+
   // The server went away or refused us: everything of the connection goes,
   // and the next clip connects again.
   void Lost() {
@@ -318,6 +329,7 @@ struct PipeWirePlayer::Session {
   }
 
   void Disconnect() {
+    lost = false;
     if (rest && loop) ScheduleRest(0);
     if (stream) {
       spa_hook_remove(&streamListener);

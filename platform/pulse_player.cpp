@@ -129,6 +129,7 @@ struct PulsePlayer::Session {
   bool hasWaiting = false;
   std::vector<std::int16_t> playing;  // the clip last written, as written
   std::int64_t startedUs = 0;         // when it was written
+  WholeClips converted{kStreamFormat};
 
   explicit Session(PulsePlayer& p) : player(p) {}
 
@@ -269,15 +270,7 @@ struct PulsePlayer::Session {
   // server drops the clip playing and rewinds) and the clip written, with
   // the cut clip's next few milliseconds fading out under its start.
   void Write(std::span<const std::uint8_t> wave) {
-    std::vector<std::int16_t> next;
-    ClipConverter converter;
-    if (converter.Load(wave, kStreamFormat)) {
-      next.resize(static_cast<std::size_t>(converter.TotalBytes() / 2));
-      const int got = converter.Read(reinterpret_cast<std::uint8_t*>(next.data()),
-                                     static_cast<int>(next.size() * sizeof(std::int16_t)));
-      next.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
-    }
-    SDL_ClearError();
+    std::vector<std::int16_t> next = converted.Convert(wave);
     const int channels = kStreamFormat.channels;
     const int fade = kStreamFormat.frequency * kFadeMs / 1000;
     const std::int64_t now = NowUs();
