@@ -424,7 +424,8 @@ void PipeWirePlayer::Close() {
 void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   const bool reaching = current_ && (current_->State() == Reach::Ready || current_->State() == Reach::Connecting);
   if (!reaching) {
-    ServerClipPlayer* next = pipewire_.MayBeThere() ? static_cast<ServerClipPlayer*>(&pipewire_) : &pulse_;
+    const bool pipewire = !(pulseNamed_ && pulse_.MayBeThere()) && pipewire_.MayBeThere();
+    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(&pipewire_) : &pulse_;
     if (current_ && current_ != next) current_->Close();
     current_ = next;
   }

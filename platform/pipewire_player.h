@@ -58,11 +58,13 @@ class PipeWirePlayer : public ServerClipPlayer {
   friend struct Session;
 };
 
-// PipeWire's own API where PipeWire runs, PulseAudio's protocol otherwise:
-// chosen afresh each time a server is to be reached.
+// PipeWire's own API where PipeWire runs, PulseAudio's protocol otherwise
+// (or wherever the player named SDL's pulseaudio driver): chosen afresh each
+// time a server is to be reached.
 class SoundServerPlayer : public ServerClipPlayer {
  public:
-  SoundServerPlayer(PipeWirePlayer& pipewire, PulsePlayer& pulse) : pipewire_(pipewire), pulse_(pulse) {}
+  SoundServerPlayer(PipeWirePlayer& pipewire, PulsePlayer& pulse, bool pulseNamed = false)
+      : pipewire_(pipewire), pulse_(pulse), pulseNamed_(pulseNamed) {}
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   std::int64_t Tick(std::int64_t) override { return -1; }
   void Close() override;
@@ -72,6 +74,7 @@ class SoundServerPlayer : public ServerClipPlayer {
  private:
   PipeWirePlayer& pipewire_;
   PulsePlayer& pulse_;
+  const bool pulseNamed_;
   ServerClipPlayer* current_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app.h"
@@ -192,7 +193,9 @@ struct SdlBackend::Impl {
   AudioOutput device{audio};
   PulsePlayer pulse;
   PipeWirePlayer pipewire;
-  SoundServerPlayer server{pipewire, pulse};
+  SoundServerPlayer server{
+      pipewire, pulse,
+      std::string_view(SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "") == "pulseaudio"};
   SoundOutput sound{server, device, audio, SoundOutput::ServerWanted(SDL_getenv("SDL_AUDIODRIVER"))};
   bool exiting = false;  // the program ends with this backend
 

@@ -200,6 +200,16 @@ class SoundServer {
     pclose(p);
     return out;
   }
+  // A second null sink, made the default (headphones plugged in).
+  bool AddDefaultSink(const std::string& name, double seconds) {
+    if (!Succeeds("pactl load-module module-null-sink sink_name=" + name, Client())) return false;
+    return e2e::WaitUntil(
+        [&] {
+          return Succeeds("pactl set-default-sink " + name, Client()) &&
+                 Pactl("get-default-sink").find(name) != std::string::npos;
+        },
+        seconds);
+  }
   // Whether some client is playing into the sink (the game's stream is
   // open and not corked, or its device open).
   bool HasPlayback() const { return Pactl("list sink-inputs").find("Corked: no") != std::string::npos; }
@@ -219,9 +229,9 @@ class SoundServer {
 // every sample on it.
 class Recording {
  public:
-  explicit Recording(const SoundServer& server)
-      : recorder_({"parecord", "--device=game.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                   "--latency-msec=5"},
+  explicit Recording(const SoundServer& server, const std::string& sink = "game")
+      : recorder_({"parecord", "--device=" + sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                   "--channels=1", "--latency-msec=5"},
                   server.Client(), true) {}
 
   bool Started() const { return recorder_.Started() && recorder_.Output() >= 0; }
@@ -374,6 +384,7 @@ class SoundServerTest : public EndToEndTest {
   void ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();
   void AServerKilledAndStartedAgainIsHeardByTheRunningGame();
   void WithoutASoundServerTheGameIsSilentQuietAndQuick();
+  void ANewDefaultOutputHearsTheNextClip();
 
   // The game, sent to the server by name only, never to another.
   void LaunchHeard(const std::string& output) { LaunchWith(GameEnvironment(), output); }
@@ -389,8 +400,8 @@ class SoundServerTest : public EndToEndTest {
   }
 
   // Starts recording the sink and waits until the recording flows.
-  ::testing::AssertionResult Record() {
-    recording_ = std::make_unique<Recording>(*server_);
+  ::testing::AssertionResult Record(const std::string& sink = "game") {
+    recording_ = std::make_unique<Recording>(*server_, sink);
     if (!recording_->Started()) return ::testing::AssertionFailure() << "parecord did not start";
     if (!recording_->WaitFor([&] { return recording_->Size() > Ms(50); }, kPatience)) {
       return ::testing::AssertionFailure() << "nothing recorded";
@@ -559,7 +570,22 @@ void SoundServerTest::WithoutASoundServerTheGameIsSilentQuietAndQuick() {
   }                                                                                     \
   TEST_F(Fixture, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {                \
     AServerKilledAndStartedAgainIsHeardByTheRunningGame();                              \
-  }
+  }                                                                                     \
+  TEST_F(Fixture, ANewDefaultOutputHearsTheNextClip) { ANewDefaultOutputHearsTheNextClip(); }
+
+// Another output made the default while the game runs (headphones plugged
+// in): the server moves the game's stream, and the next clip is heard there.
+void SoundServerTest::ANewDefaultOutputHearsTheNextClip() {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  ASSERT_NO_FATAL_FAILURE(LaunchHeard(""));
+  ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 on the first output"));
+  ASSERT_TRUE(server_->AddDefaultSink("headphones", kPatience));
+  ASSERT_TRUE(Record("headphones"));
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(6, 690, "clip 75 on the new default output"));
+}
 
 SOUND_SERVER_TESTS(SoundServerTest)
 SOUND_SERVER_TESTS(PipeWireServerTest)
