@@ -390,7 +390,10 @@ class SoundServerTest : public EndToEndTest {
   void LaunchHeard(const std::string& output) { LaunchWith(GameEnvironment(), output); }
 
   std::vector<std::string> GameEnvironment() const {
-    std::vector<std::string> env{"SDL_AUDIODRIVER=pulseaudio"};
+    // SDL's driver for the server, which also names the game's way to it:
+    // PulseAudio's protocol, or PipeWire's own.
+    std::vector<std::string> env{Kind() == SoundServer::Kind::PulseAudio ? "SDL_AUDIODRIVER=pulseaudio"
+                                                                         : "SDL_AUDIODRIVER=pipewire"};
     for (const auto& [name, value] : server_->Client()) env.push_back(name + "=" + value);
     // libpulse keeps a few bytes to the end, which the suppressions allow;
     // the sanitizer need not say so on the game's terminal.
