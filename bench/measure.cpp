@@ -4,7 +4,7 @@
 // cheering and sweeping, input to present, timer ticks, and leaving. The
 // two programs run alternately; one table of medians is printed.
 //
-//   tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]
+//   tictactoe_measure --game G --bare B --xserver PID [--soundserver PID]... [--runs N] [--quick]
 //   tictactoe_measure --game G --bare B --starts N   (the first paint alone, N starts each)
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
@@ -112,7 +112,7 @@ struct Run {
 struct Settings {
   std::string game, bare;
   pid_t xserver = 0;
-  pid_t soundServer = 0;  // a private PulseAudio the game plays to (--pulse), or 0
+  std::vector<pid_t> soundServer;  // the private sound server's processes the game plays to (--pulse, --pipewire)
   int runs = 5;
   int idleMs = 20000;
   int cheerMs = 20000;
@@ -131,7 +131,9 @@ class Bench {
 
  private:
   Cpu Sample(pid_t pid) const {
-    return {CpuNs(pid), CpuNs(s_.xserver), s_.soundServer > 0 ? CpuNs(s_.soundServer) : 0, NowNs()};
+    std::int64_t sound = 0;
+    for (pid_t server : s_.soundServer) sound += CpuNs(server);
+    return {CpuNs(pid), CpuNs(s_.xserver), sound, NowNs()};
   }
   static void Percent(const Cpu& a, const Cpu& b, double& program, double& xserver, double& sound) {
     const double wall = static_cast<double>(b.wall - a.wall);
@@ -339,7 +341,7 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
       "<= bare + 3 MiB", Mark(memG - memB <= 3));
 
   // With a sound server, its share is added: "S" is the server's.
-  const bool sound = s.soundServer > 0;
+  const bool sound = !s.soundServer.empty();
   auto cpu = [&](double program, double xserver, double server) {
     return Fixed(program, 3) + " + " + Fixed(xserver, 3) + " X" + (sound ? " + " + Fixed(server, 3) + " S" : "") +
            " = " + Fixed(program + xserver + (sound ? server : 0), 3);
@@ -521,7 +523,7 @@ int main(int argc, char** argv) {
     else if (arg == "--xserver")
       s.xserver = std::atoi(value().c_str());
     else if (arg == "--soundserver")
-      s.soundServer = std::atoi(value().c_str());
+      s.soundServer.push_back(std::atoi(value().c_str()));
     else if (arg == "--runs")
       s.runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--starts")
@@ -544,9 +546,10 @@ int main(int argc, char** argv) {
   if (!files.empty()) return bench::CheckOutside(files, source, log, list);
   if (starts > 0 && !s.game.empty() && !s.bare.empty()) return bench::RunStarts(s.game, s.bare, starts);
   if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
-    std::fprintf(stderr,
-                 "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID] [--runs N] [--quick]\n"
-                 "       tictactoe_measure --game G --bare B --starts N\n");
+    std::fprintf(
+        stderr,
+        "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID]... [--runs N] [--quick]\n"
+        "       tictactoe_measure --game G --bare B --starts N\n");
     return 2;
   }
   return bench::RunAll(s);

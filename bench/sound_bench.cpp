@@ -3,7 +3,8 @@
 // SDL's dummy driver, whose own thread meanwhile converts and plays, for each
 // of the nine clips; and, for comparison, converting a whole clip at once,
 // as starting one used to do. `held KiB` is the heap a started clip keeps
-// (its samples and its converter) while it plays.
+// (its samples and its converter) while it plays. Then the same start
+// through a sound server's client library, where one is found.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 
 #include "media/resources.h"
 #include "platform/audio_output.h"
+#include "platform/pipewire_player.h"
+#include "platform/pulse_player.h"
 #include "platform/sdl_audio.h"
 #include "platform/wave.h"
 
@@ -88,6 +91,39 @@ void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
 // when a device is closed within microseconds of its opening, many thousands
 // of times in a row (seen with the open on either thread).
 BENCHMARK(BM_PlayWaveReopeningTheDevice)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Starting a clip through the sound server's own client library, as the game
+// does where a server answers (PipeWire's own where it runs, PulseAudio's
+// protocol otherwise): Play copies the clip and wakes the player's thread,
+// which converts and writes it. Skipped where no server
+// is found (bench/run --pulse or --pipewire name one; so does a desktop).
+void BM_PlayWaveOnServer(benchmark::State& state) {
+  ui::PulsePlayer pulse;
+  ui::PipeWirePlayer pipewire;
+  pulse.SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  pipewire.SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  ui::SoundServerPlayer player(pipewire, pulse);
+  if (!player.MayBeThere()) {
+    state.SkipWithError("no sound server");
+    return;
+  }
+  const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};
+  player.Play(nothing, 0);
+  for (int i = 0; i < 5000 && player.State() != ui::ServerClipPlayer::Reach::Ready; ++i) SDL_Delay(1);
+  if (player.State() != ui::ServerClipPlayer::Reach::Ready) {
+    state.SkipWithError("the sound server did not answer");
+    return;
+  }
+  const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
+  for (auto _ : state) player.Play(clip, 0);
+  player.Close();
+}
+BENCHMARK(BM_PlayWaveOnServer)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole clip turned into the device's format in one pass (SDL's WAVE
 // loader and SDL_AudioCVT), and the bytes that then waited in SDL's queue.

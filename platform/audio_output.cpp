@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace ui {
@@ -103,13 +104,23 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!next->Load(wave, format_)) next.reset();
   letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
   const std::int64_t askedAt = system_.NowUs();
+  std::unique_ptr<ClipConverter> gone;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::swap(clip_, next);
+    // A clip that was playing fades out under the new one; one that had
+    // not started yet, or had ended, has nothing to fade.
+    if (next && placed_ && !next->Finished() && format_.sdlFormat == kFadeFormat) {
+      gone = std::move(cut_);
+      cut_ = std::move(next);
+      fadeDone_ = 0;
+    } else if (cut_ && fadeDone_ >= FadeFrames()) {
+      gone = std::move(cut_);
+    }
     askedAtUs_ = askedAt;
     placed_ = false;
   }
-  // The clip cut off goes here, outside the device thread's way.
+  // The clips let go of go here, outside the device thread's way.
 }
 
 void AudioOutput::OutputAdded(int index) {
@@ -157,34 +168,49 @@ void AudioOutput::Close() {
 
 // A clip asked for some time after the device's last request starts that
 // much into this buffer: its sound then follows the request by one buffer,
-// whenever in the device's cycle it came.
+// whenever in the device's cycle it came. The clip it cut plays up to that
+// place and fades out from there.
 void AudioOutput::Fill(std::uint8_t* out, int bytes) {
   const std::int64_t now = system_.NowUs();
   const int frame = format_.FrameBytes();
+  std::lock_guard<std::mutex> lock(mutex_);
   int done = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (clip_ && !placed_) {
-      placed_ = true;
-      if (lastFillUs_ >= 0 && frame > 0) {
-        const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
-        done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
-        std::memset(out, format_.Silence(), static_cast<std::size_t>(done));
-      }
+  if (clip_ && !placed_) {
+    placed_ = true;
+    if (lastFillUs_ >= 0 && frame > 0) {
+      const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
+      done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
+      const int before = cut_ ? cut_->Read(out, done) : 0;
+      std::memset(out + before, format_.Silence(), static_cast<std::size_t>(done - before));
     }
-    if (clip_) done += clip_->Read(out + done, bytes - done);
-    lastFillUs_ = now;
   }
+  const int start = done;
+  if (clip_) done += clip_->Read(out + done, bytes - done);
+  lastFillUs_ = now;
   if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
+  const int fade = FadeFrames();
+  if (cut_ && fadeDone_ < fade && frame > 0) {
+    std::int16_t tail[2048];
+    const int channels = format_.channels;
+    int frames = std::min({fade - fadeDone_, (bytes - start) / frame, static_cast<int>(std::size(tail)) / channels});
+    std::memset(tail, 0, sizeof tail);
+    frames = cut_->Read(reinterpret_cast<std::uint8_t*>(tail), frames * frame) / frame;
+    std::int16_t* at = reinterpret_cast<std::int16_t*>(out + start);
+    MixFadingOut(at, tail, frames, channels, fadeDone_, fade);
+    fadeDone_ = cut_->Finished() ? fade : fadeDone_ + frames;
+  }
 }
+
+int AudioOutput::FadeFrames() const { return format_.frequency * kFadeMs / 1000; }
 
 void AudioOutput::CloseDevice() {
   if (open_) system_.Close();
   open_ = false;
   // The device's thread has stopped.
-  std::unique_ptr<ClipConverter> gone;
+  std::unique_ptr<ClipConverter> gone, cut;
   std::lock_guard<std::mutex> lock(mutex_);
   gone.swap(clip_);
+  cut.swap(cut_);
   lastFillUs_ = -1;
 }
 

@@ -8,7 +8,9 @@
 // for it starts once it is open. Starting a clip only parses it; the device's own thread
 // converts it a buffer at a time, and places its start as far into the
 // buffer as the clip was asked for after the buffer before, so that clips
-// keep the spacing at which they were started. AudioOutput talks to the
+// keep the spacing at which they were started; a clip cut by the next one
+// plays on until the next one's place and fades out under its first few
+// milliseconds, so that the cut makes no click. AudioOutput talks to the
 // machine through AudioSystem, so that tests can run every transition on a
 // virtual clock.
 
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clip_player.h"
 #include "platform/wave.h"
 
 namespace ui {
@@ -54,7 +57,7 @@ class AudioSystem {
   virtual void ThreadEnds() {}
 };
 
-class AudioOutput : public AudioFeed {
+class AudioOutput : public AudioFeed, public ClipPlayer {
  public:
   static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
@@ -73,7 +76,7 @@ class AudioOutput : public AudioFeed {
   void FirstFrameShown(std::int64_t nowMs);
   // Starts `wave` from its beginning, cutting the clip playing; a clip that
   // cannot be played gives silence. Returns without converting anything.
-  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
+  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   // An output device came; `index` counts from 0 in the machinery's list.
   // A new one may be the new default: the next clip opens the default again.
   void OutputAdded(int index);
@@ -81,8 +84,8 @@ class AudioOutput : public AudioFeed {
   void OutputRemoved(bool ours);
   // Closes a device that has been silent for kQuietMsBeforeClosing. Returns
   // when it wants to be asked again, or -1.
-  std::int64_t Tick(std::int64_t nowMs);
-  void Close();
+  std::int64_t Tick(std::int64_t nowMs) override;
+  void Close() override;
 
   // Waits for a device being opened in the background, if any, and takes it
   // up: call before looking at the device from outside.
@@ -102,6 +105,9 @@ class AudioOutput : public AudioFeed {
   void TakeUpOpening();
   void Opened(bool ok);
   void CloseDevice();
+  int FadeFrames() const;
+  // Fades are mixed on 16-bit samples, the format the device is opened with.
+  static constexpr std::uint16_t kFadeFormat = 0x8010;  // AUDIO_S16LSB
 
   AudioSystem& system_;
   const Opening opening_;
@@ -120,6 +126,8 @@ class AudioOutput : public AudioFeed {
   std::mutex mutex_;                     // guards what follows against the device's thread
   std::vector<std::uint8_t> waiting_;    // a clip asked for while the device opens
   std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
+  std::unique_ptr<ClipConverter> cut_;   // the clip it cut, while it fades out
+  int fadeDone_ = 0;                     // frames of cut_'s fade played
   std::int64_t askedAtUs_ = 0;           // when clip_ was started
   bool placed_ = true;                   // clip_ has its place in the device's stream
   std::int64_t lastFillUs_ = -1;         // when the device last asked for a buffer

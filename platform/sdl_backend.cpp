@@ -5,18 +5,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app.h"
 #include "platform/audio_output.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "platform/pipewire_player.h"
+#include "platform/pulse_player.h"
 #include "platform/sdl_audio.h"
+#include "platform/sound_output.h"
 #include "platform/video_driver.h"
 #include "platform/x11_window.h"
 
@@ -190,10 +195,17 @@ struct SdlBackend::Impl {
   bool cursorVisible = true;
   Bitmap icon;  // the window's icon, set once the first frame is up
   bool firstFrameShown = false;
-  // Sound: the device is opened after the first frame is on screen, so the
-  // window never waits for the sound system (platform/audio_output.h).
+  // Sound: the desktop's sound server, or else SDL's audio device, reached
+  // after the first frame is on screen, so the window never waits for the
+  // sound system (platform/sound_output.h).
   SdlAudio audio;
-  AudioOutput sound{audio};
+  AudioOutput device{audio};
+  PulsePlayer pulse;
+  PipeWirePlayer pipewire;
+  SoundServerPlayer server{
+      pipewire, pulse,
+      std::string_view(SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "") == "pulseaudio"};
+  SoundOutput sound{server, device, audio, SoundOutput::ServerWanted(SDL_getenv("SDL_AUDIODRIVER"))};
   bool exiting = false;  // the program ends with this backend
 
   std::string problem;  // why no window could be opened
@@ -318,13 +330,13 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
     case SDL_AUDIODEVICEREMOVED:
       // Headphones unplugged: the next clip goes to the new default device.
       if (event.adevice.iscapture) return;
-      sound.FinishOpening();  // so that the open device is known
-      sound.OutputRemoved(event.adevice.which == audio.Device());
+      device.FinishOpening();  // so that the open device is known
+      device.OutputRemoved(event.adevice.which == audio.Device());
       return;
     case SDL_AUDIODEVICEADDED:
       // A device plugged in may be the new default; devices listed at start
       // arrive here too and change nothing.
-      if (!event.adevice.iscapture) sound.OutputAdded(static_cast<int>(event.adevice.which));
+      if (!event.adevice.iscapture) device.OutputAdded(static_cast<int>(event.adevice.which));
       return;
     case SDL_DISPLAYEVENT:
       FitDesktop();
@@ -376,19 +388,26 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
 
 SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
   impl_->OpenWindow(settings.title);
+  // The desktop's mixer shows the game by its title, its icon by the
+  // program's name (as its menu entry does), and what its stream plays.
+  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  impl_->pulse.SetLabel(label);
+  impl_->pipewire.SetLabel(label);
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
 }
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
 
-bool SdlBackend::SoundDeviceOpen() { return impl_->sound.IsOpen(); }
+bool SdlBackend::SoundDeviceOpen() { return impl_->device.IsOpen() || impl_->sound.OnServer(); }
 
 SdlBackend::~SdlBackend() {
   // Closing an open device waits for SDL's audio thread to play out two
   // buffers and for the sound server; at the end of the program it is only
   // silenced, and goes with the process.
-  const bool leaveAudio = SoundDeviceOpen() && impl_->exiting;
+  // A sound server's connection is simply closed.
+  impl_->server.Close();
+  const bool leaveAudio = impl_->device.IsOpen() && impl_->exiting;
   if (leaveAudio) {
     impl_->audio.Abandon();
   } else {

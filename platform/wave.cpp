@@ -96,4 +96,25 @@ int ClipConverter::Read(std::uint8_t* out, int bytes) {
   return done;
 }
 
+std::vector<std::int16_t> WholeClips::Convert(std::span<const std::uint8_t> wave) {
+  if (!kept_.empty() && std::equal(wave.begin(), wave.end(), keptWave_.begin(), keptWave_.end())) return kept_;
+  std::vector<std::int16_t> samples;
+  ClipConverter converter;
+  if (converter.Load(wave, format_)) {
+    samples.resize(static_cast<std::size_t>(converter.TotalBytes()) / sizeof(std::int16_t));
+    const int got = converter.Read(reinterpret_cast<std::uint8_t*>(samples.data()),
+                                   static_cast<int>(samples.size() * sizeof(std::int16_t)));
+    samples.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
+  }
+  SDL_ClearError();  // SDL keeps the message of a clip it could not read
+  if (samples.size() * sizeof(std::int16_t) <= kMostKeptBytes && !samples.empty()) {
+    keptWave_.assign(wave.begin(), wave.end());
+    kept_ = samples;
+  } else {
+    std::vector<std::uint8_t>().swap(keptWave_);
+    std::vector<std::int16_t>().swap(kept_);
+  }
+  return samples;
+}
+
 }  // namespace ui

@@ -60,6 +60,22 @@ class ClipConverter {
   std::int64_t produced_ = 0;
 };
 
+// Clips converted whole, for a sound server's stream. The last one is kept
+// while it is short (the cheer repeats every second), so that a clip asked
+// for again is not converted again.
+class WholeClips {
+ public:
+  static constexpr std::size_t kMostKeptBytes = 256 * 1024;
+  explicit WholeClips(const AudioFormat& format) : format_(format) {}
+  // `wave` as 16-bit samples of the format; none when it is not a clip.
+  std::vector<std::int16_t> Convert(std::span<const std::uint8_t> wave);
+
+ private:
+  AudioFormat format_;
+  std::vector<std::uint8_t> keptWave_;
+  std::vector<std::int16_t> kept_;
+};
+
 // Converts `wave` to `device` in one go. Returns false (and leaves `out`
 // empty) when the bytes are not a WAVE image SDL can decode.
 bool DecodeWave(std::span<const std::uint8_t> wave, const AudioFormat& device, std::vector<std::uint8_t>& out);

@@ -1,8 +1,9 @@
 // The sound device's life, on a fake audio system and a virtual clock: held
 // until the first frame, closed after 5 s of silence, reopened by the next
 // clip, following devices and a sound server that go and come, silent and
-// patient when nothing opens; and what the device's thread plays: the clip
-// last started, from its start, at its own rate.
+// patient when nothing opens; what the device's thread plays: the clip
+// last started, from its start, at its own rate, the one it cut fading out;
+// and the choice between a sound server and the device.
 
 #include "platform/audio_output.h"
 
@@ -21,6 +22,7 @@
 
 #include "media/resources.h"
 #include "platform/sdl_audio.h"
+#include "platform/sound_output.h"
 #include "platform/wave.h"
 
 namespace {
@@ -289,18 +291,65 @@ TEST(SdlAudioSetup, ASocketMadeAnewAtTheSamePathIsAChange) {
 
 // --- what the device plays -------------------------------------------------------
 
+// The bytes from `from` on.
+Bytes After(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()); }
+
+constexpr std::size_t kFadeBytes = 44100 * ui::kFadeMs / 1000 * 4;
+
 TEST_F(AudioOutputTest, ANewClipCutsTheOneThatPlaysAndTheSameClipStartsOver) {
   output.Play(Clip(74), 0);
   audio.Pull(44100);
   output.Play(Clip(70), 250);  // F8: the tune is cut by the ABOUT sound
-  EXPECT_EQ(audio.Pull(8192), Start(70, 8192));
+  EXPECT_EQ(After(audio.Pull(8192), kFadeBytes), After(Start(70, 8192), kFadeBytes))
+      << "the tune is gone once it has faded out";
   output.Play(Clip(70), 300);
-  EXPECT_TRUE(PlaysWhole(70)) << "from its start, to its end";
+  audio.Pull(kFadeBytes);
+  output.Play(Clip(70), 310);
+  output.Play(Clip(70), 320);  // asked for twice before the device's next request: the first never started
+  EXPECT_TRUE(PlaysWhole(70)) << "from its start, to its end, with nothing under it";
 
   output.Play(Clip(61), 3000);
   const std::uint8_t garbage[] = {'R', 'I', 'F', 'F', 1, 2, 3};
   output.Play(garbage, 3100);
-  EXPECT_TRUE(Silent(audio.Pull(4096))) << "a clip that cannot play still cuts the last one";
+  EXPECT_TRUE(Silent(After(audio.Pull(4096), kFadeBytes))) << "a clip that cannot play still cuts the last one";
+}
+
+// A cut is not a click: the cut clip goes on from where it was, exactly, and
+// fades to nothing over 5 ms while the next one starts at once, unchanged
+// beneath it. A clip that had ended leaves nothing to fade.
+TEST_F(AudioOutputTest, AClipCutByTheNextFadesOutOverAFewMillisecondsUnderItsStart) {
+  const Bytes tone = Decoded(61);  // steady, constant loudness
+  const auto sample = [](const Bytes& b, std::size_t frame) {
+    return static_cast<std::int16_t>(b[frame * 4] | b[frame * 4 + 1] << 8);
+  };
+  constexpr std::size_t kBuffer = 512 * 4;
+  output.Play(Clip(61), 0);
+  for (int i = 0; i < 4; ++i) audio.Pull(kBuffer);
+  const std::uint8_t garbage[] = {'R', 'I', 'F', 'F'};  // the next clip is silence
+  output.Play(garbage, 100);
+  const Bytes cut = audio.Pull(kBuffer);
+  const std::size_t fade = kFadeBytes / 4, at = 4 * 512;
+  std::int16_t loudest = 0;
+  for (std::size_t f = 0; f < fade; ++f) {
+    const int expected = sample(tone, at + f) * static_cast<int>(fade - f) / static_cast<int>(fade);
+    ASSERT_EQ(sample(cut, f), expected) << "frame " << f << " of the fade";
+    loudest = std::max<std::int16_t>(loudest, static_cast<std::int16_t>(std::abs(sample(tone, at + f))));
+  }
+  EXPECT_GT(loudest, 8000) << "the tone was cut while loud";
+  EXPECT_TRUE(Silent(After(cut, kFadeBytes))) << "faded out after 5 ms";
+
+  output.Play(Clip(61), 200);
+  audio.Pull(kBuffer);
+  output.Play(Clip(64), 300);
+  const Bytes both = audio.Pull(kBuffer);
+  const Bytes click = Start(64, kBuffer);
+  EXPECT_NE(Bytes(both.begin(), both.begin() + kFadeBytes), Bytes(click.begin(), click.begin() + kFadeBytes))
+      << "the cut tone sounds under the click's start";
+  EXPECT_EQ(After(both, kFadeBytes), After(click, kFadeBytes)) << "the click from its start, not held back";
+
+  while (output.Playing()) audio.Pull(kBuffer);
+  output.Play(Clip(75), 1000);
+  EXPECT_EQ(audio.Pull(kBuffer), Start(75, kBuffer)) << "after a clip that had ended, nothing under the next";
 }
 
 // The device asks for a buffer of 512 frames every 11.6 ms; a clip started
@@ -312,6 +361,10 @@ TEST_F(AudioOutputTest, AClipStartsAsFarIntoItsBufferAsItCameAfterTheDevicesLast
   output.Play(Clip(64), 0);
   EXPECT_EQ(audio.Pull(kBuffer), Start(64, kBuffer)) << "the first buffer of a newly opened device starts at once";
   for (const std::int64_t afterUs : {0, 2500, 7000, 11000}) {
+    while (output.Playing()) {  // the last click has ended: nothing fades under the next
+      audio.nowUs += 11610;
+      audio.Pull(kBuffer);
+    }
     audio.nowUs += 11610;
     audio.Pull(kBuffer);
     const std::int64_t requested = audio.nowUs;
@@ -339,6 +392,142 @@ TEST_F(AudioOutputTest, EveryClipPlaysWholeAtItsOwnRate) {
     EXPECT_NEAR(static_cast<double>(Decoded(c.id).size()) / 4 / 44100, c.seconds, 0.001) << c.id;
     EXPECT_TRUE(PlaysWhole(c.id));
   }
+}
+
+// --- a sound server, or else the device -------------------------------------------
+
+// A sound server's client as the test plays it: it answers, refuses or
+// stays silent when asked, and can go away.
+class FakeServer : public ui::ServerClipPlayer {
+ public:
+  void Play(std::span<const std::uint8_t> wave, std::int64_t) override {
+    if (reach == Reach::Off || reach == Reach::Failed) {
+      reach = Reach::Connecting;
+      log.push_back("connect");
+    }
+    clips.emplace_back(wave.begin(), wave.end());
+  }
+  std::int64_t Tick(std::int64_t) override { return -1; }
+  void Close() override {
+    if (reach != Reach::Off) log.push_back("close");
+    reach = Reach::Off;
+  }
+  bool MayBeThere() override { return socket; }
+  Reach State() override { return reach; }
+
+  Reach reach = Reach::Off;
+  bool socket = true;
+  std::vector<Bytes> clips;
+  Log log;
+};
+
+class SoundOutputTest : public ::testing::Test {
+ protected:
+  SoundOutputTest() { sound.FirstFrameShown(0); }
+  Bytes Wave(int id) {
+    const auto c = Clip(id);
+    return Bytes(c.begin(), c.end());
+  }
+  FakeAudio audio;
+  FakeServer server;
+  ui::AudioOutput device{audio, ui::AudioOutput::Opening::InPlace};
+  ui::SoundOutput sound{server, device, audio};
+};
+
+using Reach = ui::ServerClipPlayer::Reach;
+
+TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpened) {
+  sound.Play(Clip(73), 100);
+  EXPECT_EQ(sound.Tick(101), 101 + ui::SoundOutput::kLookInMs) << "the loop looks in while the server is reached";
+  sound.Play(Clip(64), 103);
+  server.reach = Reach::Ready;
+  EXPECT_EQ(sound.Tick(104), -1) << "and stops looking once it answered";
+  EXPECT_TRUE(sound.OnServer());
+  sound.Play(Clip(61), 200);
+  EXPECT_EQ(server.clips, (std::vector<Bytes>{Wave(73), Wave(64), Wave(61)}));
+  EXPECT_EQ(audio.log, Log{});
+}
+
+TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
+  // A socket but nobody behind it: the clip asked for meanwhile plays on
+  // the device once the server has failed.
+  sound.Play(Clip(73), 100);
+  server.reach = Reach::Failed;
+  sound.Tick(102);
+  EXPECT_EQ(audio.log, Log{"open"});
+  EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
+  sound.Play(Clip(64), 200);
+  sound.Play(Clip(61), 300);
+  EXPECT_EQ(server.log, Log{"connect"}) << "asked once for the same setup";
+  EXPECT_TRUE(PlaysWhole(device, audio, 61));
+
+  // No socket at all: the server is not even asked.
+  FakeServer none;
+  none.socket = false;
+  FakeAudio other;
+  ui::AudioOutput otherDevice{other, ui::AudioOutput::Opening::InPlace};
+  ui::SoundOutput withoutServer{none, otherDevice, other};
+  withoutServer.FirstFrameShown(0);
+  withoutServer.Play(Clip(64), 10);
+  EXPECT_EQ(none.log, Log{});
+  EXPECT_EQ(other.log, Log{"open"});
+
+  // SDL_AUDIODRIVER naming another sound system keeps the server out.
+  EXPECT_TRUE(ui::SoundOutput::ServerWanted(nullptr));
+  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pulseaudio"));
+  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pipewire"));
+  EXPECT_FALSE(ui::SoundOutput::ServerWanted("dummy"));
+  EXPECT_FALSE(ui::SoundOutput::ServerWanted("alsa"));
+}
+
+TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpAndAStaleClipIsNotPlayedLate) {
+  sound.Play(Clip(64), 100);
+  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs - 1), 100 + ui::SoundOutput::kGiveUpMs + 4);
+  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1);
+  EXPECT_EQ(server.log, (Log{"connect", "close"}));
+  EXPECT_EQ(audio.log, Log{}) << "a click 3 s late is worse than none";
+  sound.Play(Clip(61), 5000);
+  EXPECT_EQ(audio.log, Log{"open"});
+}
+
+// The server killed and started again while the game runs: the next clip
+// asks it once more (it may have been a hiccup); while it is gone the clips
+// go to the device, and once its socket is made anew the server is asked
+// again and the device let go.
+TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) {
+  sound.Play(Clip(61), 0);
+  server.reach = Reach::Ready;
+  sound.Tick(1);
+  server.reach = Reach::Failed;  // killed
+  sound.Play(Clip(64), 500);
+  EXPECT_EQ(server.log, (Log{"connect", "connect"}));
+  server.reach = Reach::Failed;  // it stays gone
+  sound.Tick(502);
+  EXPECT_EQ(audio.log, Log{"open"});
+  EXPECT_TRUE(PlaysWhole(device, audio, 64));
+  sound.Play(Clip(75), 600);
+  EXPECT_EQ(server.log, (Log{"connect", "connect"}));
+  EXPECT_TRUE(PlaysWhole(device, audio, 75));
+
+  audio.setup = "socket made anew";
+  sound.Play(Clip(76), 700);
+  server.reach = Reach::Ready;
+  sound.Tick(702);
+  EXPECT_EQ(server.log, (Log{"connect", "connect", "connect"}));
+  EXPECT_EQ(audio.log, (Log{"open", "close"})) << "the device is let go";
+  EXPECT_EQ(server.clips.back(), Wave(76));
+}
+
+TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
+  FakeServer s;
+  FakeAudio a;
+  ui::AudioOutput d{a, ui::AudioOutput::Opening::InPlace};
+  ui::SoundOutput early{s, d, a};
+  early.Play(Clip(61), 0);
+  early.Play(Clip(73), 10);
+  EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
+  early.FirstFrameShown(40);
+  EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The real program heard through a real sound server: each test starts a
-// PulseAudio of its own (its own runtime folder and home, a null sink named
+// PulseAudio, or a PipeWire with its session manager and pulse server, of
+// its own (its own runtime folder, home and session bus, a null sink named
 // "game") and records the sink's monitor with parecord while the game runs
 // on a private X display. What was recorded is analysed here: onsets, pitch
 // by autocorrelation, and the time each sample was heard. Skipped without
-// pulseaudio and parecord; the user's own sound server is never touched.
+// the server's programs and parecord; the user's own sound server is never
+// touched.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -113,60 +115,113 @@ bool Succeeds(const std::string& command, const std::map<std::string, std::strin
   return std::system((line + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A PulseAudio of the test's own in a fresh folder, with one null sink.
+// A sound server of the test's own in a fresh folder, with one null sink
+// named "game" as the default: PulseAudio, or PipeWire with its session
+// manager and its pulse server on a session bus of its own.
 class SoundServer {
  public:
-  SoundServer() {
-    char pattern[] = "/tmp/tictactoe-pulse-XXXXXX";
+  enum class Kind { PulseAudio, PipeWire };
+
+  explicit SoundServer(Kind kind) : kind_(kind) {
+    char pattern[] = "/tmp/tictactoe-sound-XXXXXX";
     if (mkdtemp(pattern)) dir_ = pattern;
     std::filesystem::create_directories(dir_ + "/run");
     chmod((dir_ + "/run").c_str(), 0700);
   }
   ~SoundServer() {
-    server_.reset();
+    Kill();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // The programs it needs, for a test to skip without them.
+  std::vector<const char*> Tools() const {
+    if (kind_ == Kind::PulseAudio) return {"pulseaudio", "parecord", "pactl"};
+    return {"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "parecord", "pactl"};
   }
 
   // What a client of this server (the game, parecord, pactl) needs.
   std::map<std::string, std::string> Client() const {
-    return {{"XDG_RUNTIME_DIR", dir_ + "/run"},
-            {"PULSE_SERVER", "unix:" + dir_ + "/run/pulse/native"},
-            {"HOME", dir_},
-            {"XDG_CONFIG_HOME", dir_ + "/config"},
-            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", dir_ + "/run"},
+                                           {"PULSE_SERVER", "unix:" + dir_ + "/run/pulse/native"},
+                                           {"HOME", dir_},
+                                           {"XDG_CONFIG_HOME", dir_ + "/config"},
+                                           {"XDG_STATE_HOME", dir_ + "/state"},
+                                           {"XDG_DATA_HOME", dir_ + "/data"},
+                                           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    if (kind_ == Kind::PipeWire) env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + dir_ + "/run/bus";
+    return env;
   }
   std::string Dir() const { return dir_; }
+  std::string Name() const { return kind_ == Kind::PulseAudio ? "PulseAudio" : "PipeWire"; }
 
-  // Starts the server and waits until it answers.
+  // Starts the server and waits until it answers and its sink is there.
   bool Start(double seconds) {
     auto env = Client();
     env.erase("PULSE_SERVER");
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                 "--load=module-native-protocol-unix auth-anonymous=1",
-                                 "--load=module-null-sink sink_name=game"},
-        env, false);
-    if (!server_->Started()) return false;
-    return e2e::WaitUntil([&] { return Succeeds("pactl info", Client()); }, seconds);
+    if (kind_ == Kind::PulseAudio) {
+      Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-null-sink sink_name=game"},
+            env);
+      return e2e::WaitUntil([&] { return Succeeds("pactl info", Client()); }, seconds);
+    }
+    // A server killed leaves its sockets behind.
+    for (const char* socket : {"/run/bus", "/run/pipewire-0", "/run/pipewire-0-manager"}) {
+      std::filesystem::remove(dir_ + socket);
+    }
+    Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + dir_ + "/run/bus"}, env);
+    if (!e2e::WaitUntil([&] { return std::filesystem::exists(dir_ + "/run/bus"); }, seconds)) return false;
+    Spawn({"pipewire"}, env);
+    // Its clients give up when its socket is not there yet.
+    if (!e2e::WaitUntil([&] { return std::filesystem::exists(dir_ + "/run/pipewire-0"); }, seconds)) return false;
+    Spawn({"wireplumber"}, env);
+    Spawn({"pipewire-pulse"}, env);
+    if (!e2e::WaitUntil([&] { return Succeeds("pactl info", Client()); }, seconds)) return false;
+    if (!Succeeds("pactl load-module module-null-sink sink_name=game", Client())) return false;
+    return e2e::WaitUntil(
+        [&] {
+          return Succeeds("pactl set-default-sink game", Client()) &&
+                 Pactl("get-default-sink").find("game") != std::string::npos;
+        },
+        seconds);
   }
+  // Kills what Start started, newest first.
   void Kill() {
-    if (server_) server_->Kill();
+    while (!children_.empty()) children_.pop_back();
   }
-  // Whether some client is playing into the sink (the game's device is open).
-  bool HasPlayback() const {
+  // What pactl says, its standard output.
+  std::string Pactl(const std::string& args) const {
     std::string line;
     for (const auto& [name, value] : Client()) line += name + "='" + value + "' ";
-    FILE* p = popen((line + "pactl list short sink-inputs 2>/dev/null").c_str(), "r");
-    if (!p) return false;
-    char buffer[256];
-    const bool any = fgets(buffer, sizeof buffer, p) != nullptr;
+    FILE* p = popen((line + "pactl " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
     pclose(p);
-    return any;
+    return out;
   }
+  // A second null sink, made the default (headphones plugged in).
+  bool AddDefaultSink(const std::string& name, double seconds) {
+    if (!Succeeds("pactl load-module module-null-sink sink_name=" + name, Client())) return false;
+    return e2e::WaitUntil(
+        [&] {
+          return Succeeds("pactl set-default-sink " + name, Client()) &&
+                 Pactl("get-default-sink").find(name) != std::string::npos;
+        },
+        seconds);
+  }
+  // Whether some client is playing into the sink (the game's stream is
+  // open and not corked, or its device open).
+  bool HasPlayback() const { return Pactl("list sink-inputs").find("Corked: no") != std::string::npos; }
 
  private:
+  void Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    children_.push_back(std::make_unique<Child>(argv, env, false));
+  }
+
+  Kind kind_;
   std::string dir_;
-  std::unique_ptr<Child> server_;
+  std::vector<std::unique_ptr<Child>> children_;
 };
 
 // The sink's monitor as parecord hands it over, with the time each stretch
@@ -174,9 +229,9 @@ class SoundServer {
 // every sample on it.
 class Recording {
  public:
-  explicit Recording(const SoundServer& server)
-      : recorder_({"parecord", "--device=game.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                   "--latency-msec=5"},
+  explicit Recording(const SoundServer& server, const std::string& sink = "game")
+      : recorder_({"parecord", "--device=" + sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                   "--channels=1", "--latency-msec=5"},
                   server.Client(), true) {}
 
   bool Started() const { return recorder_.Started() && recorder_.Output() >= 0; }
@@ -310,20 +365,36 @@ std::size_t Ms(double ms) { return static_cast<std::size_t>(ms * kRate / 1000); 
 
 class SoundServerTest : public EndToEndTest {
  protected:
+  virtual SoundServer::Kind Kind() const { return SoundServer::Kind::PulseAudio; }
+
   void SetUp() override {
     EndToEndTest::SetUp();
     if (IsSkipped()) return;
-    if (!e2e::HaveTool("pulseaudio") || !e2e::HaveTool("parecord") || !e2e::HaveTool("pactl")) {
-      GTEST_SKIP() << "needs pulseaudio, parecord and pactl";
+    server_ = std::make_unique<SoundServer>(Kind());
+    for (const char* tool : server_->Tools()) {
+      if (!e2e::HaveTool(tool)) GTEST_SKIP() << "needs " << tool;
     }
   }
+  void TearDown() override {
+    recording_.reset();
+    server_.reset();
+    EndToEndTest::TearDown();
+  }
+
+  void ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();
+  void AServerKilledAndStartedAgainIsHeardByTheRunningGame();
+  void WithoutASoundServerTheGameIsSilentQuietAndQuick();
+  void ANewDefaultOutputHearsTheNextClip();
 
   // The game, sent to the server by name only, never to another.
   void LaunchHeard(const std::string& output) { LaunchWith(GameEnvironment(), output); }
 
   std::vector<std::string> GameEnvironment() const {
-    std::vector<std::string> env{"SDL_AUDIODRIVER=pulseaudio"};
-    for (const auto& [name, value] : server_.Client()) env.push_back(name + "=" + value);
+    // SDL's driver for the server, which also names the game's way to it:
+    // PulseAudio's protocol, or PipeWire's own.
+    std::vector<std::string> env{Kind() == SoundServer::Kind::PulseAudio ? "SDL_AUDIODRIVER=pulseaudio"
+                                                                         : "SDL_AUDIODRIVER=pipewire"};
+    for (const auto& [name, value] : server_->Client()) env.push_back(name + "=" + value);
     // libpulse keeps a few bytes to the end, which the suppressions allow;
     // the sanitizer need not say so on the game's terminal.
     const char* lsan = std::getenv("LSAN_OPTIONS");
@@ -332,8 +403,8 @@ class SoundServerTest : public EndToEndTest {
   }
 
   // Starts recording the sink and waits until the recording flows.
-  ::testing::AssertionResult Record() {
-    recording_ = std::make_unique<Recording>(server_);
+  ::testing::AssertionResult Record(const std::string& sink = "game") {
+    recording_ = std::make_unique<Recording>(*server_, sink);
     if (!recording_->Started()) return ::testing::AssertionFailure() << "parecord did not start";
     if (!recording_->WaitFor([&] { return recording_->Size() > Ms(50); }, kPatience)) {
       return ::testing::AssertionFailure() << "nothing recorded";
@@ -368,15 +439,21 @@ class SoundServerTest : public EndToEndTest {
     EXPECT_NEAR(Pitch(recording_->Samples(), *onset + Ms(30), Ms(60)), hz, hz * 0.03) << what;
   }
 
-  SoundServer server_;
+  std::unique_ptr<SoundServer> server_;
   std::unique_ptr<Recording> recording_;
+};
+
+// The same on a PipeWire of the test's own, through its pulse server.
+class PipeWireServerTest : public SoundServerTest {
+ protected:
+  SoundServer::Kind Kind() const override { return SoundServer::Kind::PipeWire; }
 };
 
 // The clips in their order, each with its own pitch; a cross's click and the
 // computer's reply half a second later; and how long a click on a cell takes
 // to be heard.
-TEST_F(SoundServerTest, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater) {
-  ASSERT_TRUE(server_.Start(kPatience)) << "the private PulseAudio did not start";
+void SoundServerTest::ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater() {
+  ASSERT_TRUE(server_->Start(kPatience)) << "the private " << server_->Name() << " did not start";
   ASSERT_TRUE(Record());
   const std::string output = ::testing::TempDir() + "tictactoe-heard.txt";
   ASSERT_NO_FATAL_FAILURE(LaunchHeard(output));
@@ -385,6 +462,12 @@ TEST_F(SoundServerTest, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfAS
   const auto chime = Heard(0, 150);
   ASSERT_TRUE(chime) << "the WAIT screen's chime was not heard";
   EXPECT_NEAR(Pitch(recording_->Samples(), *chime + Ms(30), Ms(60)), 650, 20);
+  // The desktop's mixer shows the game by name and icon, and what it plays.
+  const std::string inputs = server_->Pactl("list sink-inputs");
+  for (const char* property : {"application.name = \"Tic-Tac-Toe\"", "application.icon_name = \"tictactoe\"",
+                               "media.role = \"game\"", "media.name = \"Sound effects\""}) {
+    EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
+  }
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
 
   ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 (Shift+1)"));
@@ -431,8 +514,8 @@ TEST_F(SoundServerTest, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfAS
 // The server killed while the game runs, a clip played while it is gone,
 // and the server started again: the next clip is heard, both when the
 // game's device was open at the kill and when it had been let go.
-TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
-  ASSERT_TRUE(server_.Start(kPatience));
+void SoundServerTest::AServerKilledAndStartedAgainIsHeardByTheRunningGame() {
+  ASSERT_TRUE(server_->Start(kPatience));
   ASSERT_TRUE(Record());
   ASSERT_NO_FATAL_FAILURE(LaunchHeard(""));
   ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
@@ -447,17 +530,17 @@ TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
   for (const auto& round : rounds) {
     SCOPED_TRACE(round.deviceOpen ? "killed with the game's device open" : "killed after the device was let go");
     if (!round.deviceOpen) {
-      ASSERT_TRUE(e2e::WaitUntil([&] { return !server_.HasPlayback(); }, kPatience)) << "the silent device stays open";
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !server_->HasPlayback(); }, kPatience)) << "the silent device stays open";
     }
-    ASSERT_EQ(server_.HasPlayback(), round.deviceOpen);
-    server_.Kill();
+    ASSERT_EQ(server_->HasPlayback(), round.deviceOpen);
+    server_->Kill();
     recording_.reset();
     ASSERT_NO_FATAL_FAILURE(SoundKey(2));           // a click into no server at all
     ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));  // the game goes on: two players
     ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "two-player mode while the server is gone";
     ASSERT_NO_FATAL_FAILURE(Key("F3", keys::kF3));
     ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "one-player mode while the server is gone";
-    ASSERT_TRUE(server_.Start(kPatience)) << "the server did not start again";
+    ASSERT_TRUE(server_->Start(kPatience)) << "the server did not start again";
     ASSERT_TRUE(Record());
     ASSERT_NO_FATAL_FAILURE(ExpectClip(round.digit, round.hz, "the first clip after the server came back"));
   }
@@ -465,7 +548,7 @@ TEST_F(SoundServerTest, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {
 
 // No server at all: the game plays on in silence, prints nothing and does
 // not wait for the sound system.
-TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
+void SoundServerTest::WithoutASoundServerTheGameIsSilentQuietAndQuick() {
   const std::string output = ::testing::TempDir() + "tictactoe-no-server.txt";
   // A server named where there is none, so that no other server is found.
   ASSERT_NO_FATAL_FAILURE(LaunchWith(GameEnvironment(), output));
@@ -482,6 +565,36 @@ TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
   EXPECT_TRUE(WroteNothing(output));
+}
+
+#define SOUND_SERVER_TESTS(Fixture)                                                     \
+  TEST_F(Fixture, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater) { \
+    ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();               \
+  }                                                                                     \
+  TEST_F(Fixture, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {                \
+    AServerKilledAndStartedAgainIsHeardByTheRunningGame();                              \
+  }                                                                                     \
+  TEST_F(Fixture, ANewDefaultOutputHearsTheNextClip) { ANewDefaultOutputHearsTheNextClip(); }
+
+// Another output made the default while the game runs (headphones plugged
+// in): the server moves the game's stream, and the next clip is heard there.
+void SoundServerTest::ANewDefaultOutputHearsTheNextClip() {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  ASSERT_NO_FATAL_FAILURE(LaunchHeard(""));
+  ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 on the first output"));
+  ASSERT_TRUE(server_->AddDefaultSink("headphones", kPatience));
+  ASSERT_TRUE(Record("headphones"));
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(6, 690, "clip 75 on the new default output"));
+}
+
+SOUND_SERVER_TESTS(SoundServerTest)
+SOUND_SERVER_TESTS(PipeWireServerTest)
+
+TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
+  WithoutASoundServerTheGameIsSilentQuietAndQuick();
 }
 
 }  // namespace
