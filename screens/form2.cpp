@@ -1,10 +1,13 @@
 #include "screens/form2.h"
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 Form2::Form2(Forms& forms) : ui::Form<Form2Elements>(forms.app, "Form2"), forms_(forms) {}
 
@@ -25,10 +28,10 @@ void Form2::Form_Load() {
   forms_.app.ShowCursor(false);
 }
 
-void Form2::Form_Activate() { PlaySoundResource(76); }
+void Form2::Form_Activate() { PlaySoundResource(sounds::kHelp); }
 
 void Form2::Form_Unload() {
-  PlaySoundResource(76);
+  PlaySoundResource(sounds::kHelp);
   forms_.app.ShowCursor(true);
 }
 

@@ -1,11 +1,14 @@
 #include "screens/form3.h"
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
 #include "screens/steel_frame.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 Form3::Form3(Forms& forms) : ui::Form<Form3Elements>(forms.app, "Form3"), forms_(forms) { KeyPreview = true; }
 
@@ -57,13 +60,13 @@ void Form3::Form_Load() {
 }
 
 void Form3::Form_Activate() {
-  if (!PlaySoundResource(75)) return;
+  if (!PlaySoundResource(sounds::kReally)) return;
   if (!cursorHidden_) forms_.app.ShowCursor(false);
   cursorHidden_ = true;
 }
 
 void Form3::Form_Unload() {
-  PlaySoundResource(75);
+  PlaySoundResource(sounds::kReally);
   if (cursorHidden_) forms_.app.ShowCursor(true);
   cursorHidden_ = false;
 }
@@ -71,18 +74,18 @@ void Form3::Form_Unload() {
 void Form3::Form_KeyDown(int KeyCode, int) {
   switch (KeyCode) {
     case ui::keys::kEnter:
-      if (E().Timer1.Enabled) {
+      if (E().YesChosen()) {
         forms_.app.ShowCursor(true);
         forms_.app.End();
-      } else if (E().Timer2.Enabled) {
+      } else if (E().NoChosen()) {
         Close();
       }
       break;
     case ui::keys::kLeft:
-      if (!E().Timer1.Enabled) ChooseYes();
+      if (!E().YesChosen()) ChooseYes();
       break;
     case ui::keys::kRight:
-      if (!E().Timer2.Enabled) ChooseNo();
+      if (!E().NoChosen()) ChooseNo();
       break;
     default:
       break;
@@ -91,7 +94,7 @@ void Form3::Form_KeyDown(int KeyCode, int) {
 
 void Form3::ChooseYes() {
   E().Picture1.PaintPicture(E().Image3.Picture, 0, 0);
-  if (!PlaySoundResource(72)) return;
+  if (!PlaySoundResource(sounds::kChoice)) return;
   auto& e = E();
   e.Timer1.Enabled = true;
   e.Timer2.Enabled = false;
@@ -100,7 +103,7 @@ void Form3::ChooseYes() {
 
 void Form3::ChooseNo() {
   E().Picture2.PaintPicture(E().Image5.Picture, 0, 0);
-  if (!PlaySoundResource(72)) return;
+  if (!PlaySoundResource(sounds::kChoice)) return;
   auto& e = E();
   e.Timer2.Enabled = true;
   e.Timer1.Enabled = false;
