@@ -194,6 +194,9 @@ class Form111 : public ui::Form<Form111Elements> {
   void ReleaseSquare(ui::Image& square);
   void ChooseStrength(std::int32_t levelIndex);  // the three strength clicks
   void PlayCell(int cell);                       // a keypad digit
+  // Its callers need no check after the yield: a move runs under MakeMove,
+  // which holds input and the computer's tick until it is complete, and every
+  // step after a clip reaches the elements again through E().
   void PlaySoundResource(std::int16_t id);
 
   game::BoardView ReadBoard();

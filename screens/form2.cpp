@@ -28,10 +28,11 @@ void Form2::Form_Load() {
   forms_.app.ShowCursor(false);
 }
 
-void Form2::Form_Activate() { PlaySoundResource(sounds::kHelp); }
+// Nothing of the screen follows either clip: no check after the yield.
+void Form2::Form_Activate() { forms_.kong5.PlaySoundResource(sounds::kHelp, *this); }
 
 void Form2::Form_Unload() {
-  PlaySoundResource(sounds::kHelp);
+  forms_.kong5.PlaySoundResource(sounds::kHelp, *this);
   forms_.app.ShowCursor(true);
 }
 
@@ -42,7 +43,5 @@ void Form2::Image1_MouseDown() { Close(); }
 void Form2::Form_KeyUp(int KeyCode, int) {
   if (KeyCode == ui::keys::kEscape || KeyCode == ui::keys::kF10) Close();
 }
-
-void Form2::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id); }
 
 }  // namespace screens

@@ -59,14 +59,18 @@ void Form3::Form_Load() {
   e.Picture2.Top = e.Picture1.Top;
 }
 
+// A key handled inside a clip's yield may close the screen (Enter on NO), or
+// close and reopen it; the rest of the old visit's step must not then reload
+// the screen or act on the new visit.
 void Form3::Form_Activate() {
-  if (!PlaySoundResource(sounds::kReally)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kReally, *this)) return;
   if (!cursorHidden_) forms_.app.ShowCursor(false);
   cursorHidden_ = true;
 }
 
 void Form3::Form_Unload() {
-  PlaySoundResource(sounds::kReally);
+  // Closing anyway: what follows is the App's cursor, not the screen.
+  forms_.kong5.PlaySoundResource(sounds::kReally, *this);
   if (cursorHidden_) forms_.app.ShowCursor(true);
   cursorHidden_ = false;
 }
@@ -94,7 +98,7 @@ void Form3::Form_KeyDown(int KeyCode, int) {
 
 void Form3::ChooseYes() {
   E().Picture1.PaintPicture(E().Image3.Picture, 0, 0);
-  if (!PlaySoundResource(sounds::kChoice)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kChoice, *this)) return;
   auto& e = E();
   e.Timer1.Enabled = true;
   e.Timer2.Enabled = false;
@@ -103,7 +107,7 @@ void Form3::ChooseYes() {
 
 void Form3::ChooseNo() {
   E().Picture2.PaintPicture(E().Image5.Picture, 0, 0);
-  if (!PlaySoundResource(sounds::kChoice)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kChoice, *this)) return;
   auto& e = E();
   e.Timer2.Enabled = true;
   e.Timer1.Enabled = false;
@@ -130,15 +134,6 @@ void Form3::FlashNo() {
     e.Picture2.PaintPicture(e.Image5.Picture, 0, 0);
     YesNoBlink = 1;
   }
-}
-
-// A key handled inside the clip's yield may close the screen (Enter on NO), or
-// close and reopen it; the rest of the old visit's step must not then reload
-// the screen or act on the new visit.
-bool Form3::PlaySoundResource(std::int16_t id) {
-  const auto serial = LoadSerial();
-  forms_.kong5.PlaySoundResource(id);
-  return IsLoaded() && LoadSerial() == serial;
 }
 
 }  // namespace screens

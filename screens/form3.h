@@ -51,8 +51,6 @@ class Form3 : public ui::Form<Form3Elements> {
  private:
   void ChooseYes();
   void ChooseNo();
-  // Plays a clip; false when the yield inside it closed this visit of the screen.
-  bool PlaySoundResource(std::int16_t id);
 
   Forms& forms_;
   bool cursorHidden_ = false;  // by this load's first Activate
