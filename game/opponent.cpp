@@ -61,8 +61,6 @@ constexpr std::array<Rule, kRuleCount> kRules = MakeRules();
 
 }  // namespace
 
-const std::array<Rule, kRuleCount>& Rules() { return kRules; }
-
 bool Holds(const Rule& rule, const BoardView& board, std::int32_t levelCode) {
   if (rule.levelCode != 0 && rule.levelCode != levelCode) return false;
   for (int cell : rule.cells) {

@@ -30,9 +30,6 @@ struct Rule {
 
 inline constexpr int kRuleCount = 70;
 
-// The rules in the order they are tested; rule N is element N - 1.
-const std::array<Rule, kRuleCount>& Rules();
-
 bool Holds(const Rule& rule, const BoardView& board, std::int32_t levelCode);
 
 // Number (1..70) of the first rule that holds, or 0 when none does.

@@ -2,6 +2,7 @@
 
 #include "media/resources.h"
 #include "platform/app.h"
+#include "platform/screen.h"
 
 namespace media {
 
@@ -15,6 +16,12 @@ void Kong5::PlaySoundResource(std::int16_t id) {
   next.clear();
   next.shrink_to_fit();
   app_.DoEvents();
+}
+
+bool Kong5::PlaySoundResource(std::int16_t id, const ui::Screen& screen) {
+  const auto serial = screen.LoadSerial();
+  PlaySoundResource(id);
+  return screen.IsLoaded() && screen.LoadSerial() == serial;
 }
 
 }  // namespace media

@@ -8,7 +8,8 @@
 
 namespace ui {
 class App;
-}
+class Screen;
+}  // namespace ui
 
 namespace media {
 
@@ -17,6 +18,10 @@ class Kong5 {
   explicit Kong5(ui::App& app) : app_(app) {}
 
   void PlaySoundResource(std::int16_t id);
+  // The same for `screen`, the one way a screen plays a clip: true when it is
+  // still the same loaded screen after the yield, false when a handler run
+  // meanwhile closed it, or closed and loaded it again.
+  bool PlaySoundResource(std::int16_t id, const ui::Screen& screen);
 
   // The bytes of the clip last started (empty before the first).
   const std::vector<std::uint8_t>& ClipBuffer() const { return clipBuffer_; }

@@ -1,6 +1,7 @@
 #pragma once
-// The program's built-in files: the sound clips as resources found by number
-// and type name, and the pictures by screen and element.
+// The program's built-in files (tools/embed): the sound clips, found as
+// resources by number and type name. The pictures are baked apart
+// (media/pictures.h).
 
 #include <cstdint>
 #include <span>
@@ -13,7 +14,7 @@ namespace media {
 std::span<const std::uint8_t> FindResource(int id, std::string_view type);
 
 // The bytes of a built-in file by its path under assets/
-// ("pictures/Form1/Picture3.bmp", "sounds/61.wav"), or an empty span.
+// ("sounds/61.wav"), or an empty span.
 std::span<const std::uint8_t> Asset(std::string_view path);
 
 }  // namespace media

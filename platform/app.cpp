@@ -12,18 +12,14 @@ namespace ui {
 
 namespace {
 
-constexpr std::int64_t kTooltipDelayUs = 500'000;
-constexpr std::int64_t kTooltipShowUs = 5'000'000;
-
 // The top visible element under (x, y), in twips relative to the container's
 // client area; descends into picture boxes. Disabled buttons let the mouse
 // through to their container, as disabled controls do.
 Element* HitTest(const Container& c, float x, float y) {
   for (Element* e : c.Children()) {
-    if (!e->Visible || !e->IsVisual()) continue;
-    if (auto* button = dynamic_cast<GraphicalButton*>(e); button && !button->Enabled) continue;
+    if (!e->Visible || !e->IsVisual() || !e->TakesMouse()) continue;
     if (x < e->Left || y < e->Top || x >= e->Left + e->Width || y >= e->Top + e->Height) continue;
-    if (auto* box = dynamic_cast<PictureBox*>(e)) {
+    if (const Container* box = e->AsContainer()) {
       if (Element* inner = HitTest(*box, x - e->Left - box->ClientLeft(), y - e->Top - box->ClientTop())) {
         return inner;
       }
@@ -33,6 +29,8 @@ Element* HitTest(const Container& c, float x, float y) {
   return nullptr;
 }
 
+// A picture box's own drawing is its kind's alone; here, unlike the mouse and
+// the nesting, the App does want the one kind, and a cast says so plainly.
 void ClearBoxes(const Container& c) {
   for (Element* e : c.Children()) {
     if (auto* box = dynamic_cast<PictureBox*>(e)) box->ClearPaint();
@@ -81,7 +79,7 @@ void App::End() {
   throw ProgramEnded{};
 }
 
-// --- the queue and the timers -------------------------------------------------
+// --- the queue ---------------------------------------------------------------
 
 void App::Post(const InputEvent& event) { queue_.push_back(event); }
 
@@ -105,70 +103,6 @@ void App::Pump() {
     }
   }
   if (depth_ == 0) graveyard_.clear();
-}
-
-std::int64_t App::NextDeadlineUs() const {
-  std::int64_t next = -1;
-  auto consider = [&](std::int64_t t) {
-    if (t >= 0 && (next < 0 || t < next)) next = t;
-  };
-  for (const Timer* t : timers_) consider(t->deadlineUs);
-  consider(tooltipDue_);
-  consider(tooltipHideDue_);
-  return next;
-}
-
-bool App::FireDueTimer() {
-  const std::int64_t now = NowUs();
-  Timer* due = nullptr;
-  for (Timer* t : timers_) {
-    if (t->deadlineUs > now) continue;
-    if (!due || t->deadlineUs < due->deadlineUs || (t->deadlineUs == due->deadlineUs && t->order < due->order)) {
-      due = t;
-    }
-  }
-  if (!due) return false;
-  trace::TimerTick(*due, due->deadlineUs);
-  // The next tick is counted from this one; a late tick is not repeated.
-  const std::int64_t interval = std::int64_t{due->Interval} * 1000;
-  due->deadlineUs += interval;
-  if (due->deadlineUs <= now) due->deadlineUs = now + interval;
-  due->order = ++timerOrder_;
-  if (due->Tick) due->Tick();
-  return true;
-}
-
-void App::TimerChanged(Timer& timer, bool restart) {
-  const bool running = timer.Enabled && timer.Interval > 0 && timer.OwnerScreen();
-  auto it = std::find(timers_.begin(), timers_.end(), &timer);
-  if (!running) {
-    if (it != timers_.end()) timers_.erase(it);
-    timer.scheduled = false;
-    return;
-  }
-  if (it == timers_.end()) {
-    timers_.push_back(&timer);
-  } else if (!restart) {
-    return;
-  }
-  timer.scheduled = true;
-  timer.deadlineUs = NowUs() + std::int64_t{timer.Interval} * 1000;
-  timer.order = ++timerOrder_;
-}
-
-namespace {
-void CollectTimers(const Container& c, std::vector<Timer*>& out) {
-  for (Element* e : c.Children()) {
-    if (auto* t = dynamic_cast<Timer*>(e)) out.push_back(t);
-    if (auto* box = dynamic_cast<PictureBox*>(e)) CollectTimers(*box, out);
-  }
-}
-}  // namespace
-
-void App::ScreenLoaded(Screen& screen) {
-  std::vector<Timer*> timers;
-  CollectTimers(*screen.Elements(), timers);
-  for (Timer* t : timers) TimerChanged(*t, true);
 }
 
 // --- screens ---------------------------------------------------------------
@@ -364,62 +298,6 @@ void App::DispatchMouse(const InputEvent& raw) {
     default:
       break;
   }
-}
-
-// --- tooltip -----------------------------------------------------------------
-
-void App::UpdateHover(Element* hit, Screen& screen) {
-  if (hit == hover_ && &screen == hoverScreen_) return;
-  HideTooltip();
-  hover_ = hit;
-  hoverScreen_ = hit ? &screen : nullptr;
-  hoverSerial_ = screen.LoadSerial();
-  tooltipDue_ = (hit && !hit->ToolTipText.get().empty()) ? NowUs() + kTooltipDelayUs : -1;
-}
-
-void App::HideTooltip() {
-  tooltipHideDue_ = -1;
-  if (!tooltipText_.empty()) {
-    tooltipText_.clear();
-    tooltip_ = Bitmap();
-    DamageDisplay(tooltipRect_);
-  }
-}
-
-bool App::UpdateTooltip() {
-  const std::int64_t now = NowUs();
-  if (tooltipHideDue_ >= 0 && now >= tooltipHideDue_) {
-    HideTooltip();
-    return true;
-  }
-  if (tooltipDue_ < 0 || now < tooltipDue_) return false;
-  tooltipDue_ = -1;
-  if (!hover_ || !hoverScreen_ || hoverScreen_ != FrontScreen() || hoverScreen_->LoadSerial() != hoverSerial_ ||
-      !hover_->VisibleInTree() || hover_->ToolTipText.get().empty()) {
-    return true;
-  }
-  HideTooltip();
-  tooltipText_ = hover_->ToolTipText;
-  tooltipHideDue_ = now + kTooltipShowUs;
-  // A pale box with a black edge, below the pointer, or above it near the
-  // bottom of the display; its text drawn as finely as the display shows it.
-  constexpr float kPoints = 8.25f;
-  const int s = DisplayScale();
-  const Bitmap text = RenderText(tooltipText_, kPoints, false, 0xFF000000u, s);
-  const int textW = (text.width + text.scale - 1) / std::max(text.scale, 1);
-  const int textH = (text.height + text.scale - 1) / std::max(text.scale, 1);
-  const int w = textW + 6, h = textH + 4;
-  const PixelRect display = DisplayRect();
-  int x = TwipsToPixels(pointerX_), y = TwipsToPixels(pointerY_) + 21;
-  x = std::clamp(x, 0, std::max(0, display.w - w));
-  if (y + h > display.h) y = TwipsToPixels(pointerY_) - h - 2;
-  tooltip_ = Bitmap(w * s, h * s, 0xFF000000u);
-  tooltip_.scale = s;
-  tooltip_.FillRect(1, 1, w - 2, h - 2, 0xFFFFFFE1u);
-  tooltip_.Blend(text, 3, 2);
-  tooltipRect_ = {x, y, w, h};
-  DamageDisplay(tooltipRect_);
-  return true;
 }
 
 // --- drawing and the loop ---------------------------------------------------

@@ -120,7 +120,6 @@ class App {
  private:
   void Dispatch(const InputEvent& event);
   void DispatchMouse(const InputEvent& event);
-  void DispatchKey(const InputEvent& event);
   bool FireDueTimer();
   void Activate(Screen* screen);
   void ClearPaintOf(Screen& screen);

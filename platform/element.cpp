@@ -235,7 +235,10 @@ void Label::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
   const PixelRect r = RectOf(*this, ox, oy);
   const PixelRect c = Intersect(clip, r);
   if (Caption.get().empty() || c.Empty()) return;
-  // Rendered text is kept per caption and font, since labels rarely change.
+  // Rendered text is kept per caption, font and display scale. Not bounded:
+  // the game's captions are set once, at design (the about screen's web
+  // address, the menu row's empty margins), so it holds a handful of entries
+  // for the program's life. Captions changed while playing would need a bound.
   static std::map<std::tuple<std::string, float, bool, std::uint32_t, int>, Bitmap> cache;
   auto key = std::make_tuple(Caption.get(), FontSize.get(), FontBold.get(), ForeColor.get(), t.scale);
   auto it = cache.find(key);

@@ -60,6 +60,10 @@ class Element : public PropertyOwner {
   PixelRect DisplayRect() const;
   // Timers and other non-visual elements take no mouse and draw nothing.
   virtual bool IsVisual() const { return true; }
+  // False where the mouse passes through to the container (a disabled button).
+  virtual bool TakesMouse() const { return true; }
+  // The elements this one holds, for an element that holds some (a picture box).
+  virtual const Container* AsContainer() const { return nullptr; }
   // Draws the element with its container's client area at pixel (originX,
   // originY), touching no pixel outside `clip`.
   virtual void Draw(const Canvas& target, int originX, int originY, const PixelRect& clip) const;
@@ -133,6 +137,7 @@ class PictureBox : public Element, public Container {
   void PaintPicture(const PictureRef& picture, float x, float y);
   void ClearPaint();
   bool HasPaint() const { return !paint_.pixels.empty(); }
+  const Container* AsContainer() const override { return this; }
   // What was painted, the size of the client area (allocated at the first
   // painting, dropped by ClearPaint).
   const Bitmap& PaintLayer() const { return paint_; }
@@ -177,6 +182,7 @@ class GraphicalButton : public Element {
   Property<bool> Enabled{this, true};
 
   void Draw(const Canvas& target, int ox, int oy, const PixelRect& clip) const override;
+  bool TakesMouse() const override { return Enabled; }
 };
 
 // Timer: while Enabled, `Tick` runs every Interval ms, counted from when it
@@ -192,11 +198,16 @@ class Timer : public Element {
   bool IsVisual() const override { return false; }
   void OnPropertySet(const void* property, bool changed) override;
 
-  // Scheduling state, kept by the App: the next tick is due at `deadlineUs`
-  // on the backend's microsecond clock.
-  std::int64_t deadlineUs = 0;
-  std::uint64_t order = 0;
-  bool scheduled = false;
+  // The App's schedule, read-only here: whether the timer runs, and when on
+  // the backend's microsecond clock its next tick is due.
+  bool Scheduled() const { return scheduled_; }
+  std::int64_t DueUs() const { return dueUs_; }
+
+ private:
+  friend class App;
+  std::int64_t dueUs_ = 0;
+  std::uint64_t order_ = 0;  // ties between timers due at once go to the lower
+  bool scheduled_ = false;
 };
 
 // An element array such as Image1(0..18): members share one handler, which

@@ -15,4 +15,4 @@ struct File {
 
 }  // namespace embedded
 
-std::span<const embedded::File> EmbeddedAssets();  // assets/pictures and assets/sounds
+std::span<const embedded::File> EmbeddedAssets();  // assets/sounds

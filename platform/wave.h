@@ -42,8 +42,6 @@ class ClipConverter {
   // The clip's length at the device's rate.
   std::int64_t TotalBytes() const { return total_; }
   std::int64_t DurationMs() const;
-  // Memory held for the clip: its samples and the converter's buffers.
-  std::size_t SampleBytes() const { return length_; }
 
  private:
   bool Feed();

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 namespace {
 
@@ -61,7 +64,7 @@ void About::Form_Load() {
   e.Image2.Top = WholeHalf(height - e.Image2.Height);
   e.Label1.Left = WholeHalf(width - e.Label1.Width);
   e.Label1.Top = e.Image2.Top + e.Image2.Height;
-  forms_.kong5.PlaySoundResource(74);
+  forms_.kong5.PlaySoundResource(sounds::kAboutTune, *this);  // the last step of the load: no check
 }
 
 void About::Form_Activate() {

@@ -1,10 +1,13 @@
 #include "screens/form1.h"
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "screens/forms.h"
 #include "screens/steel_frame.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 Form1::Form1(Forms& forms) : ui::Form<Form1Elements>(forms.app, "Form1"), forms_(forms) {}
 
@@ -55,10 +58,8 @@ void Form1::Form_Load() {
 // main screen in front, which is then closed); the cursor is hidden once, so
 // that it comes back when the WAIT screen goes.
 void Form1::Form_Activate() {
-  const auto serial = LoadSerial();
   E().Timer2.Enabled = true;
-  forms_.kong5.PlaySoundResource(73);
-  if (!IsLoaded() || LoadSerial() != serial) return;  // handed over and closed during the clip
+  if (!forms_.kong5.PlaySoundResource(sounds::kWait, *this)) return;  // handed over and closed meanwhile
   if (!cursorHidden_) forms_.app.ShowCursor(false);
   cursorHidden_ = true;
 }

@@ -70,6 +70,23 @@ struct Form111Elements : ui::ElementSet {
   // Cell N's demo cell and cell button k (1..18) by number.
   ui::GraphicalButton& Command(int n);
   ui::Image& ImgAnnTool(int k);
+
+  // What the elements record of the game, by what it means.
+  bool OnePlayerChosen() const { return Image18.Visible; }    // the mode the computer answers in
+  bool TwoPlayersChosen() const { return Image21.Visible; }   // the noughts are the player's too
+  bool OnePlayerOffered() const { return Image19.Visible; }   // the mode switch back to one player
+  bool TwoPlayersOffered() const { return Image20.Visible; }  // the mode switch to two players
+  bool StrengthOffered() const { return Image27.Visible; }    // the strength choice (one player)
+  bool ChoicesLocked() const { return Label2.Visible; }       // a cross placed: mode and strength stay
+  bool ResultShown() const { return rboy(0).Visible; }        // the game is over
+  bool MascotShown() const { return Image15.Visible; }
+  bool ComputerToReply() const { return Timer5.Enabled; }  // its nought is due
+  // Cell N (1..9) is free while both its cell buttons are up.
+  bool CrossButtonUp(int n) { return ImgAnnTool(n).Visible; }
+  bool NoughtButtonUp(int n) { return ImgAnnTool(n + 9).Visible; }
+  // The last mover, recorded by the mascot's place (Form111::kMascotPastDemo).
+  bool MascotOverCrosses() const;
+  bool MascotOverNoughts() const;
 };
 
 class Form111 : public ui::Form<Form111Elements> {
@@ -177,6 +194,9 @@ class Form111 : public ui::Form<Form111Elements> {
   void ReleaseSquare(ui::Image& square);
   void ChooseStrength(std::int32_t levelIndex);  // the three strength clicks
   void PlayCell(int cell);                       // a keypad digit
+  // Its callers need no check after the yield: a move runs under MakeMove,
+  // which holds input and the computer's tick until it is complete, and every
+  // step after a clip reaches the elements again through E().
   void PlaySoundResource(std::int16_t id);
 
   game::BoardView ReadBoard();

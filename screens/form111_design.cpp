@@ -42,7 +42,7 @@ ui::Image& Form111Elements::ImgAnnTool(int k) {
   return *buttons[k - 1];
 }
 
-void Form111::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id); }
+void Form111::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id, *this); }
 
 void Form111::Design(Form111Elements& e) {
   // --- stacking order, top first ---

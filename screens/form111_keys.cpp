@@ -1,9 +1,12 @@
 #include "screens/form111.h"
 
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 namespace {
 
@@ -14,7 +17,16 @@ namespace keys = ui::keys;
 constexpr int kCellOfKeypadDigit[10] = {0, 7, 8, 9, 4, 5, 6, 1, 2, 3};
 
 // Shift with a digit of the main row plays one of the game's clips.
-constexpr std::int16_t kSoundOfDigit[10] = {0, 61, 64, 67, 70, 72, 75, 76, 73, 74};
+constexpr std::int16_t kSoundOfDigit[10] = {0,
+                                            sounds::kRefused,
+                                            sounds::kMark,
+                                            sounds::kCheer,
+                                            sounds::kAbout,
+                                            sounds::kChoice,
+                                            sounds::kReally,
+                                            sounds::kHelp,
+                                            sounds::kWait,
+                                            sounds::kAboutTune};
 
 }  // namespace
 
@@ -22,7 +34,7 @@ constexpr std::int16_t kSoundOfDigit[10] = {0, 61, 64, 67, 70, 72, 75, 76, 73, 7
 // a key from doing what its mouse action could not do at that moment.
 void Form111::Form_KeyDown(int KeyCode, int) {
   auto& e = E();
-  const bool choicesOpen = !e.Label2.Visible;
+  const bool choicesOpen = !e.ChoicesLocked();
   switch (KeyCode) {
     case keys::kEnter:
     case keys::kSpace:
@@ -34,28 +46,28 @@ void Form111::Form_KeyDown(int KeyCode, int) {
       forms_.form3.Show();
       break;
     case keys::kF1:
-      if (!e.rboy(0).Visible) forms_.form2.Show();
+      if (!e.ResultShown()) forms_.form2.Show();
       break;
     case keys::kF2:
-      if (e.Image20.Visible && choicesOpen) Image20_Click();
+      if (e.TwoPlayersOffered() && choicesOpen) Image20_Click();
       break;
     case keys::kF3:
-      if (e.Image19.Visible && choicesOpen) Image19_Click();
+      if (e.OnePlayerOffered() && choicesOpen) Image19_Click();
       break;
     case keys::kF4:
-      if (e.Image27.Visible && choicesOpen) Image23_Click();
+      if (e.StrengthOffered() && choicesOpen) Image23_Click();
       break;
     case keys::kF5:
-      if (e.Image27.Visible && choicesOpen) Image2_Click();
+      if (e.StrengthOffered() && choicesOpen) Image2_Click();
       break;
     case keys::kF6:
-      if (e.Image27.Visible && choicesOpen) Image22_Click();
+      if (e.StrengthOffered() && choicesOpen) Image22_Click();
       break;
     case keys::kF8:
       Image12_Click();
       break;
     default:
-      if (KeyCode > keys::kNumpad0 && KeyCode <= keys::kNumpad0 + 9 && !e.rboy(0).Visible)
+      if (KeyCode > keys::kNumpad0 && KeyCode <= keys::kNumpad0 + 9 && !e.ResultShown())
         PlayCell(kCellOfKeypadDigit[KeyCode - keys::kNumpad0]);
       break;
   }
@@ -68,7 +80,7 @@ void Form111::Form_KeyUp(int KeyCode, int Shift) {
     if (Shift & keys::kAltBit) Image17_Click();
   } else if (KeyCode == keys::kNumpad0) {
     TeaseMascot();
-    if (E().Image15.Visible) PlaySoundResource(61);
+    if (E().MascotShown()) PlaySoundResource(sounds::kRefused);
   }
 }
 
@@ -76,8 +88,8 @@ void Form111::Form_KeyUp(int KeyCode, int Shift) {
 // noughts are to move, the same key places the nought. Visibility is read
 // again after the cross, which hides both cell buttons when it is accepted.
 void Form111::PlayCell(int cell) {
-  if (E().ImgAnnTool(cell).Visible) PlaceCross(cell);
-  if (E().ImgAnnTool(cell + 9).Visible && E().Image21.Visible) PlaceNought(cell);
+  if (E().CrossButtonUp(cell)) PlaceCross(cell);
+  if (E().NoughtButtonUp(cell) && E().TwoPlayersChosen()) PlaceNought(cell);
 }
 
 }  // namespace screens

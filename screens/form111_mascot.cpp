@@ -1,12 +1,21 @@
 #include "screens/form111.h"
 
+#include "media/sounds.h"
 #include "screens/forms.h"
 
 namespace screens {
 
+namespace sounds = media::sounds;
+
+bool Form111Elements::MascotOverCrosses() const {
+  return Image15.Left == Picture1.Left + Picture1.Width + Form111::kMascotPastDemo;
+}
+
+bool Form111Elements::MascotOverNoughts() const { return Image15.Left == Picture1.Left - Form111::kMascotBeforeDemo; }
+
 void Form111::Timer1_Timer() { BlinkMascot(); }
 
-void Form111::Timer2_Timer() { PlaySoundResource(67); }
+void Form111::Timer2_Timer() { PlaySoundResource(sounds::kCheer); }
 
 void Form111::Timer3_Timer() { BlinkTongue(); }
 
@@ -17,9 +26,9 @@ void Form111::Timer3_Timer() { BlinkTongue(); }
 // painted on every tick, hidden or not; a hidden panel simply drops it.
 void Form111::Timer4_Timer() {
   auto& e = E();
-  if (e.Image15.Left == e.Picture1.Left - kMascotBeforeDemo && e.Image19.Visible) FlashWinBanner();
-  if (e.Image15.Left == e.Picture1.Left + e.Picture1.Width + kMascotPastDemo) FlashWinBanner();
-  if (e.Image15.Left == e.Picture1.Left - kMascotBeforeDemo && e.Image18.Visible) FlashLoseBanner();
+  if (e.MascotOverNoughts() && e.OnePlayerOffered()) FlashWinBanner();
+  if (e.MascotOverCrosses()) FlashWinBanner();
+  if (e.MascotOverNoughts() && e.OnePlayerChosen()) FlashLoseBanner();
 }
 
 void Form111::BlinkMascot() {
@@ -70,7 +79,7 @@ void Form111::FlashLoseBanner() {
 // Only after the game is over: a refused move makes the cheering mascot tease.
 void Form111::TeaseMascot() {
   auto& e = E();
-  if (!e.rboy(0).Visible) return;
+  if (!e.ResultShown()) return;
   e.Image15.Picture = e.rboy1(1).Picture;
   e.Timer1.Enabled = false;
   e.Timer2.Enabled = false;
@@ -79,7 +88,7 @@ void Form111::TeaseMascot() {
 
 // A click on a played cell: the mascot sticks its tongue out, seen or not.
 void Form111::Image1_Click(int) {
-  PlaySoundResource(61);
+  PlaySoundResource(sounds::kRefused);
   auto& e = E();
   e.Image15.Picture = e.Image4.Picture;
   e.Timer1.Enabled = false;
@@ -94,7 +103,7 @@ void Form111::Image15_Click() {
   e.Timer1.Enabled = true;
   e.Timer2.Enabled = true;
   e.Timer3.Enabled = false;
-  PlaySoundResource(67);
+  PlaySoundResource(sounds::kCheer);
 }
 
 }  // namespace screens

@@ -1,8 +1,11 @@
 #include "screens/form111.h"
 
+#include "media/sounds.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 namespace {
 
@@ -52,7 +55,7 @@ void Form111::Image12_Click() {
   forms_.about.Show();
   E().Timer2.Enabled = false;
   forms_.about.E().Timer1.Interval = 2500;
-  PlaySoundResource(70);
+  PlaySoundResource(sounds::kAbout);
   forms_.about.E().Timer1.Enabled = true;
 }
 
@@ -61,7 +64,7 @@ void Form111::Image9_Click() { forms_.form3.Show(); }
 void Form111::Image5_Click() { forms_.form2.Show(); }
 
 void Form111::Image17_Click() {
-  PlaySoundResource(70);
+  PlaySoundResource(sounds::kAbout);
   E().Image5.ToolTipText = kCreditLine;
 }
 

@@ -1,9 +1,12 @@
 #include "screens/form111.h"
 
 #include "game/board.h"
+#include "media/sounds.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 namespace {
 
@@ -27,7 +30,7 @@ void Form111::MakeMove(const std::function<void()>& move) {
   }
   if (movesInProgress_ > 0 || !replyPutOff_) return;
   replyPutOff_ = false;
-  if (IsLoaded() && E().Timer5.Enabled) Timer5_Timer();
+  if (IsLoaded() && E().ComputerToReply()) Timer5_Timer();
 }
 
 void Form111::PlaceCross(int N) {
@@ -37,12 +40,12 @@ void Form111::PlaceCross(int N) {
     auto& e = E();
     SelectorLock = 4;
     if (TurnState == 1 || TurnState == 2) {
-      PlaySoundResource(61);
+      PlaySoundResource(sounds::kRefused);
       TeaseMascot();
       return;
     }
     e.Label2.Visible = true;
-    if (e.Image18.Visible) e.Timer5.Enabled = true;
+    if (e.OnePlayerChosen()) e.Timer5.Enabled = true;
     e.Image15.Left = e.Picture1.Left + e.Picture1.Width + kMascotPastDemo;
     auto& store = forms_.form1.E();
     e.ImgAnnTool(N).Visible = false;
@@ -51,7 +54,7 @@ void Form111::PlaceCross(int N) {
     e.Image1(N - 1).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoCross();
     TurnState = 1;
-    PlaySoundResource(64);
+    PlaySoundResource(sounds::kMark);
     TestLines(Side::Crosses, N);
   });
 }
@@ -61,7 +64,7 @@ void Form111::PlaceNought(int N) {
     if (game::At(ReadBoard(), N) != game::Cell::Free) return;
     auto& e = E();
     if (TurnState == 0 || TurnState == 2) {
-      PlaySoundResource(61);
+      PlaySoundResource(sounds::kRefused);
       TeaseMascot();
       return;
     }
@@ -73,7 +76,7 @@ void Form111::PlaceNought(int N) {
     e.Image1(N + 8).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoNought();
     TurnState = 0;
-    PlaySoundResource(64);
+    PlaySoundResource(sounds::kMark);
     TestLines(Side::Noughts, N);
   });
 }
@@ -86,7 +89,7 @@ game::BoardView Form111::ReadBoard() {
   auto& e = E();
   game::BoardView board;
   for (int n = 1; n <= 9; ++n) {
-    if (e.ImgAnnTool(n).Visible && e.ImgAnnTool(n + 9).Visible) {
+    if (e.CrossButtonUp(n) && e.NoughtButtonUp(n)) {
       board[n - 1] = game::Cell::Free;
       continue;
     }
@@ -113,7 +116,7 @@ void Form111::TestLines(Side side, int N) {
 
 void Form111::EndGame() {
   TurnState = 2;
-  PlaySoundResource(67);
+  PlaySoundResource(sounds::kCheer);
   auto& e = E();
   e.Timer5.Enabled = false;
   e.rboy(0).Visible = true;

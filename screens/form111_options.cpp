@@ -1,9 +1,12 @@
 #include "screens/form111.h"
 
 #include "game/opponent.h"
+#include "media/sounds.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 namespace {
 
@@ -51,7 +54,7 @@ void Form111::Image20_Click() {
   LevelIndex = 0;
   LevelCode = game::kEasyCode;
   E().Image27.Picture = E().Image24.Picture;
-  PlaySoundResource(72);
+  PlaySoundResource(sounds::kChoice);
   ShowTwoPlayerDisplay(E());
 }
 
@@ -59,7 +62,7 @@ void Form111::Image19_Click() {
   if (SelectorLock != 3) return;
   const ui::InputHold hold(forms_.app);
   PlayMode = 0;
-  PlaySoundResource(72);
+  PlaySoundResource(sounds::kChoice);
   auto& e = E();
   e.Image19.Visible = false;
   e.Image21.Visible = false;
@@ -75,7 +78,7 @@ void Form111::ChooseStrength(std::int32_t levelIndex) {
   if (SelectorLock != 3) return;
   LevelIndex = levelIndex;
   // Choosing the strength already shown is silent.
-  if (E().Image27.Picture != WordOf(E(), levelIndex).Picture) PlaySoundResource(72);
+  if (E().Image27.Picture != WordOf(E(), levelIndex).Picture) PlaySoundResource(sounds::kChoice);
   E().Image27.Picture = WordOf(E(), levelIndex).Picture;
   LevelCode = game::LevelCodeOf(levelIndex);
 }
@@ -97,12 +100,12 @@ void Form111::Form_Activate() {
   e.Image12.Picture = e.Image13.Picture;
   LevelCode = game::LevelCodeOf(LevelIndex);
   if (PlayMode == 2) ShowTwoPlayerDisplay(e);
-  if (!e.rboy(0).Visible) {
+  if (!e.ResultShown()) {
     e.Timer2.Enabled = false;
     return;
   }
   e.Timer2.Enabled = true;
-  PlaySoundResource(67);
+  PlaySoundResource(sounds::kCheer);
   E().Timer1.Enabled = true;
   E().Timer3.Enabled = false;
 }

@@ -1,10 +1,13 @@
 #include "screens/form2.h"
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 Form2::Form2(Forms& forms) : ui::Form<Form2Elements>(forms.app, "Form2"), forms_(forms) {}
 
@@ -25,10 +28,11 @@ void Form2::Form_Load() {
   forms_.app.ShowCursor(false);
 }
 
-void Form2::Form_Activate() { PlaySoundResource(76); }
+// Nothing of the screen follows either clip: no check after the yield.
+void Form2::Form_Activate() { forms_.kong5.PlaySoundResource(sounds::kHelp, *this); }
 
 void Form2::Form_Unload() {
-  PlaySoundResource(76);
+  forms_.kong5.PlaySoundResource(sounds::kHelp, *this);
   forms_.app.ShowCursor(true);
 }
 
@@ -39,7 +43,5 @@ void Form2::Image1_MouseDown() { Close(); }
 void Form2::Form_KeyUp(int KeyCode, int) {
   if (KeyCode == ui::keys::kEscape || KeyCode == ui::keys::kF10) Close();
 }
-
-void Form2::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResource(id); }
 
 }  // namespace screens

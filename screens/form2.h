@@ -31,8 +31,6 @@ class Form2 : public ui::Form<Form2Elements> {
   void Design(Form2Elements& e) override;
 
  private:
-  void PlaySoundResource(std::int16_t id);
-
   Forms& forms_;
 };
 

@@ -1,11 +1,14 @@
 #include "screens/form3.h"
 
 #include "media/pictures.h"
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "screens/forms.h"
 #include "screens/steel_frame.h"
 
 namespace screens {
+
+namespace sounds = media::sounds;
 
 Form3::Form3(Forms& forms) : ui::Form<Form3Elements>(forms.app, "Form3"), forms_(forms) { KeyPreview = true; }
 
@@ -56,14 +59,18 @@ void Form3::Form_Load() {
   e.Picture2.Top = e.Picture1.Top;
 }
 
+// A key handled inside a clip's yield may close the screen (Enter on NO), or
+// close and reopen it; the rest of the old visit's step must not then reload
+// the screen or act on the new visit.
 void Form3::Form_Activate() {
-  if (!PlaySoundResource(75)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kReally, *this)) return;
   if (!cursorHidden_) forms_.app.ShowCursor(false);
   cursorHidden_ = true;
 }
 
 void Form3::Form_Unload() {
-  PlaySoundResource(75);
+  // Closing anyway: what follows is the App's cursor, not the screen.
+  forms_.kong5.PlaySoundResource(sounds::kReally, *this);
   if (cursorHidden_) forms_.app.ShowCursor(true);
   cursorHidden_ = false;
 }
@@ -71,18 +78,18 @@ void Form3::Form_Unload() {
 void Form3::Form_KeyDown(int KeyCode, int) {
   switch (KeyCode) {
     case ui::keys::kEnter:
-      if (E().Timer1.Enabled) {
+      if (E().YesChosen()) {
         forms_.app.ShowCursor(true);
         forms_.app.End();
-      } else if (E().Timer2.Enabled) {
+      } else if (E().NoChosen()) {
         Close();
       }
       break;
     case ui::keys::kLeft:
-      if (!E().Timer1.Enabled) ChooseYes();
+      if (!E().YesChosen()) ChooseYes();
       break;
     case ui::keys::kRight:
-      if (!E().Timer2.Enabled) ChooseNo();
+      if (!E().NoChosen()) ChooseNo();
       break;
     default:
       break;
@@ -91,7 +98,7 @@ void Form3::Form_KeyDown(int KeyCode, int) {
 
 void Form3::ChooseYes() {
   E().Picture1.PaintPicture(E().Image3.Picture, 0, 0);
-  if (!PlaySoundResource(72)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kChoice, *this)) return;
   auto& e = E();
   e.Timer1.Enabled = true;
   e.Timer2.Enabled = false;
@@ -100,7 +107,7 @@ void Form3::ChooseYes() {
 
 void Form3::ChooseNo() {
   E().Picture2.PaintPicture(E().Image5.Picture, 0, 0);
-  if (!PlaySoundResource(72)) return;
+  if (!forms_.kong5.PlaySoundResource(sounds::kChoice, *this)) return;
   auto& e = E();
   e.Timer2.Enabled = true;
   e.Timer1.Enabled = false;
@@ -127,15 +134,6 @@ void Form3::FlashNo() {
     e.Picture2.PaintPicture(e.Image5.Picture, 0, 0);
     YesNoBlink = 1;
   }
-}
-
-// A key handled inside the clip's yield may close the screen (Enter on NO), or
-// close and reopen it; the rest of the old visit's step must not then reload
-// the screen or act on the new visit.
-bool Form3::PlaySoundResource(std::int16_t id) {
-  const auto serial = LoadSerial();
-  forms_.kong5.PlaySoundResource(id);
-  return IsLoaded() && LoadSerial() == serial;
 }
 
 }  // namespace screens

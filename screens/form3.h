@@ -23,6 +23,10 @@ struct Form3Elements : ui::ElementSet {
   ui::Image Image5{"Image5"}, Image4{"Image4"};  // NO brighter, NO darker (holders)
   ui::Image Image3{"Image3"}, Image2{"Image2"};  // YES brighter, YES darker (holders)
   ui::Image Image1{"Image1"};                    // the question "REALLY?"
+
+  // The chosen answer is the one whose timer flashes it.
+  bool YesChosen() const { return Timer1.Enabled; }
+  bool NoChosen() const { return Timer2.Enabled; }
 };
 
 class Form3 : public ui::Form<Form3Elements> {
@@ -47,8 +51,6 @@ class Form3 : public ui::Form<Form3Elements> {
  private:
   void ChooseYes();
   void ChooseNo();
-  // Plays a clip; false when the yield inside it closed this visit of the screen.
-  bool PlaySoundResource(std::int16_t id);
 
   Forms& forms_;
   bool cursorHidden_ = false;  // by this load's first Activate

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "tests/game_fixture.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 namespace keys = ui::keys;
 constexpr int kTileTop = 3330 / 15;  // the sweep's row in pixels: whole half of (9000 - 2340)
@@ -74,7 +77,7 @@ TEST_F(AboutScreenTest, PressOnAboutLoadsItHiddenLaidOutAsInTheWorkedExample) {
   ASSERT_TRUE(forms.about.IsLoaded());
   EXPECT_FALSE(forms.about.IsShown());
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(ClipIds(), std::vector<int>{74});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kAboutTune});
   EXPECT_EQ(app.CursorCounter(), 0);
 
   auto& e = About();
@@ -110,7 +113,7 @@ TEST_F(AboutScreenTest, FirstVisitSweepsCopiesInFromTheLeftAndReturnsAfter2500ms
 
   ReleaseOn(Main().Image12);  // the click; the return is now 2500 ms away
   EXPECT_EQ(app.ActiveScreen(), &forms.about);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kAboutTune, sounds::kAbout}));
   EXPECT_EQ(app.CursorCounter(), -1);
   EXPECT_EQ(forms.about.ScrollX, -2340) << "Activate starts the sweep afresh";
 
@@ -127,7 +130,7 @@ TEST_F(AboutScreenTest, FirstVisitSweepsCopiesInFromTheLeftAndReturnsAfter2500ms
   ExpectEarlierStripsLeftOf(-2340 + 15 * 450);
   backend.Advance(1);
   ExpectBackOnMainScreen();
-  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kAboutTune, sounds::kAbout}));
 }
 
 TEST_F(AboutScreenTest, LaterVisitsShowNoBannerAndNoSweep) {
@@ -141,7 +144,7 @@ TEST_F(AboutScreenTest, LaterVisitsShowNoBannerAndNoSweep) {
     ClearClips();
     ClickOn(Main().Image12);
     EXPECT_EQ(app.ActiveScreen(), &forms.about);
-    EXPECT_EQ(ClipIds(), std::vector<int>{70}) << "no Load, so no clip 74";
+    EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kAbout}) << "no Load, so no tune";
     EXPECT_EQ(app.CursorCounter(), -1);
     EXPECT_FALSE(About().Image5.Visible);
     EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "redrawn as it came to the front";
@@ -161,7 +164,7 @@ TEST_F(AboutScreenTest, F8LoadsAndShowsAtOnceAndKeysAndClicksDoNothing) {
   ClearClips();
   backend.KeyDown(keys::kF1 + 7);
   EXPECT_EQ(app.ActiveScreen(), &forms.about);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kAboutTune, sounds::kAbout}));
 
   for (int key : {keys::kF1 + 7, keys::kEnter, keys::kSpace, keys::kEscape, keys::kF1, keys::kF1 + 9}) {
     backend.KeyPress(key);
@@ -170,7 +173,7 @@ TEST_F(AboutScreenTest, F8LoadsAndShowsAtOnceAndKeysAndClicksDoNothing) {
   ClickOn(About().Label1);
   backend.Click(15, 15);
   EXPECT_EQ(app.ActiveScreen(), &forms.about);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{74, 70}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kAboutTune, sounds::kAbout}));
   EXPECT_FALSE(forms.form2.IsLoaded());
   EXPECT_FALSE(forms.form3.IsLoaded());
 
@@ -230,9 +233,9 @@ TEST_F(AboutScreenTest, StrayPressOnAboutNeverPullsTheMainScreenInFront) {
   expectBackOnMain();
 
   const std::vector<int> clips = ClipIds();
-  EXPECT_EQ(std::count(clips.begin(), clips.end(), 74), 1) << "the about screen loaded once";
-  EXPECT_EQ(std::count(clips.begin(), clips.end(), 73), 1) << "the WAIT screen activated once";
-  EXPECT_EQ(std::count(clips.begin(), clips.end(), 70), 0) << "no clip 70 without a click";
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), sounds::kAboutTune), 1) << "the about screen loaded once";
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), sounds::kWait), 1) << "the WAIT screen activated once";
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), sounds::kAbout), 0) << "no clip 70 without a click";
   EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "the sweep ran unseen";
 
   // The unseen sweep can run for the rest of the run: it stops growing once

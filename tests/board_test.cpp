@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "tests/board_scenario.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 using Clips = std::vector<int>;
 
@@ -53,7 +56,8 @@ TEST_F(BoardTest, TwoPlayerGameWonByCrosses) {
 
   Play("X2 O5 X3");
   EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 67}));
+  EXPECT_EQ(ClipIds(),
+            (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kCheer}));
   EXPECT_EQ(forms.form111.TurnState, 2);
   EXPECT_EQ(Timers(), "12-4-");
   EXPECT_TRUE(Main().rboy(0).Visible);
@@ -77,7 +81,9 @@ TEST_F(BoardTest, OnePlayerEasyGameTheComputerBlocksTheEarlierPairAndLoses) {
   Play("X8");
   EXPECT_EQ(Views(), "x.ooo.XXX X.ttt.XXX t.OOO.ttt");
   backend.Advance(500);
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 67})) << "no computer move after the winning cross";
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark,
+                              sounds::kMark, sounds::kCheer}))
+      << "no computer move after the winning cross";
   EXPECT_EQ(Timers(), "12-4-");
 }
 
@@ -85,7 +91,8 @@ TEST_F(BoardTest, OnePlayerGameWonByTheComputer) {
   Play("X2 w X4 w X8");  // replies 5, then 3; then 3-5-7 is there to take
   backend.Advance(500);
   EXPECT_EQ(Views(), ".xOxO.Ox. .XtXt.tX. .tOtO.Ot.");
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 67}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark,
+                              sounds::kCheer}));
   EXPECT_EQ(forms.form111.TurnState, 2);
   EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
 }
@@ -109,7 +116,8 @@ TEST_F(BoardTest, DoubleLineTurnsOnlyTheFirstLineRed) {
     ClearClips();
     Play(c.script);
     EXPECT_EQ(Views(), c.views);
-    EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 64, 64, 67}));
+    EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark,
+                                sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kCheer}));
     EXPECT_EQ(forms.form111.TurnState, 2);
   }
 }
@@ -121,37 +129,42 @@ TEST_F(BoardTest, FullBoardWithoutALineEndsNothing) {
   EXPECT_TRUE(Main().Timer5.Enabled);
   backend.Advance(500);
   EXPECT_FALSE(Main().Timer5.Enabled);
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 64, 64, 64})) << "the computer's attempt is silent";
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark,
+                              sounds::kMark, sounds::kMark, sounds::kMark}))
+      << "the computer's attempt is silent";
   EXPECT_FALSE(Main().rboy(0).Visible);
   EXPECT_FALSE(Main().Image15.Visible);
   EXPECT_TRUE(Main().Image5.Visible);
 
   ClearClips();
   Play("X3 O3");  // every click lands on a mark image
-  EXPECT_EQ(ClipIds(), (Clips{61, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kRefused, sounds::kRefused}));
   EXPECT_EQ(Views(), "xxoooxxox XXtttXXtX ttOOOttOt");
   EXPECT_EQ(forms.form111.TurnState, 1);
 }
 
 TEST_F(BoardTest, MovesOutOfTurnAreRefusedWithTheSoundAlone) {
   Play("O5");  // noughts before the first cross
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
   EXPECT_EQ(forms.form111.SelectorLock, 3);
   EXPECT_EQ(Views(), "......... ......... .........");
 
   TwoPlayers();
   Play("X1 X2");  // a second cross while noughts are to move
-  EXPECT_EQ(ClipIds(), (Clips{64, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kRefused}));
   EXPECT_EQ(Views(), "x........ X........ t........");
   EXPECT_EQ(forms.form111.TurnState, 1);
   EXPECT_EQ(Main().Image15.Left, CrossesPlace());
 
   ClearClips();
   Play("O4 X2 O5 X3 O6 X9");  // after the end every move is refused
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 67, 61, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kCheer,
+                              sounds::kRefused, sounds::kRefused}));
   EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
   Play("X1 O2 X4 O5");  // clicks on the marks of the red line and of the noughts
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 67, 61, 61, 61, 61, 61, 61}));
+  EXPECT_EQ(ClipIds(),
+            (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kCheer, sounds::kRefused,
+                   sounds::kRefused, sounds::kRefused, sounds::kRefused, sounds::kRefused, sounds::kRefused}));
   EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
   EXPECT_EQ(forms.form111.TurnState, 2);
 }
@@ -163,7 +176,7 @@ TEST_F(BoardTest, MoveOnATakenCellDoesNothing) {
   Play("X1");
   forms.form111.PlaceNought(1);
   forms.form111.PlaceCross(1);
-  EXPECT_EQ(ClipIds(), Clips{64});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kMark});
   EXPECT_EQ(Views(), "x........ X........ t........");
   EXPECT_EQ(forms.form111.TurnState, 1);
 }
@@ -182,7 +195,7 @@ TEST_F(BoardTest, ClickPendingDuringAMoveWaitsForTheMoveToEnd) {
   backend.QueueMouse(ui::InputEvent::Kind::MouseUp, x, y);
   backend.Pump();
   EXPECT_EQ(Views(), "XXXoo.... XXXtt.... tttOO....");
-  EXPECT_EQ(ClipIds(), (Clips{64, 67, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kCheer, sounds::kRefused}));
   EXPECT_EQ(Main().Image15.Left, CrossesPlace());
 }
 
@@ -197,7 +210,8 @@ TEST_F(BoardTest, ComputersTickDuringThePlayersNoughtIsRefused) {
   backend.QueueMouse(ui::InputEvent::Kind::MouseUp, CentreX(Main().ImgAnnTool15), CentreY(Main().ImgAnnTool15));
   backend.PumpLate(1);  // O6 as the tick falls due: the tick runs inside its sound
   EXPECT_EQ(Views(), "xx.OOO..x XX.ttt..X tt.OOO..t");
-  EXPECT_EQ(ClipIds(), (Clips{64, 67})) << "no refused computer move between the nought and its line";
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kCheer}))
+      << "no refused computer move between the nought and its line";
   EXPECT_EQ(forms.form111.TurnState, 2);
   EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
   EXPECT_FALSE(Main().Timer5.Enabled);
@@ -272,7 +286,7 @@ TEST_F(BoardTest, CrossClickedDuringTheComputersSoundGetsItsOwnReply) {
   EXPECT_EQ(Views(), "x...o...x X...t...X t...O...t");
   backend.Advance(1);
   EXPECT_EQ(Views(), "x.o.o...x X.t.t...X t.O.O...t");
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark}));
   EXPECT_FALSE(Main().Timer5.Enabled);
 }
 
@@ -343,7 +357,7 @@ using WaitScreenTest = BoardScenario;
 TEST_F(WaitScreenTest, StartUpShowsWaitFor2500ms) {
   forms.Start();
   EXPECT_EQ(app.ActiveScreen(), &forms.form1);
-  EXPECT_EQ(ClipIds(), Clips{73});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kWait});
   EXPECT_EQ(app.CursorCounter(), -1);
   EXPECT_FALSE(backend.CursorVisible());
   const auto& wait = forms.form1.E().Image1;
@@ -357,7 +371,7 @@ TEST_F(WaitScreenTest, StartUpShowsWaitFor2500ms) {
   EXPECT_FALSE(forms.form1.IsLoaded());
   EXPECT_EQ(app.CursorCounter(), 0);
   EXPECT_TRUE(backend.CursorVisible());
-  EXPECT_EQ(ClipIds(), Clips{73});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kWait});
 }
 
 // The first move reads the mark pictures, which loads the WAIT screen
@@ -369,7 +383,7 @@ TEST_F(WaitScreenTest, FirstMoveLoadsTheStoreHidden) {
   EXPECT_TRUE(forms.form1.IsLoaded());
   EXPECT_FALSE(forms.form1.IsShown());
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(ClipIds(), Clips{64});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kMark});
   EXPECT_EQ(app.CursorCounter(), 0);
   EXPECT_FALSE(forms.form1.E().Timer1.Enabled);
   EXPECT_FALSE(forms.form1.E().Timer2.Enabled);
@@ -388,11 +402,11 @@ TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
   EXPECT_EQ(app.CursorCounter(), -1);
   // The computer's pending reply is made behind the WAIT screen.
   backend.Advance(500);
-  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kWait, sounds::kMark}));
   // Keys and clicks on the WAIT screen do nothing.
   backend.KeyPress(ui::keys::kEnter);
   backend.Click(CentreX(Main().ImgAnnTool5), CentreY(Main().ImgAnnTool5));
-  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kWait, sounds::kMark}));
 
   backend.Advance(499);
   EXPECT_TRUE(forms.form111.IsLoaded());
@@ -407,7 +421,7 @@ TEST_F(WaitScreenTest, NewGameClosesTheMainScreenAt1sAndReopensItAt2500ms) {
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
   EXPECT_FALSE(forms.form1.IsLoaded());
   EXPECT_EQ(app.CursorCounter(), 0);
-  EXPECT_EQ(ClipIds(), (Clips{73, 64}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kWait, sounds::kMark}));
 
   // A new board; the variables carried over.
   EXPECT_EQ(Views(), "......... ......... .........");

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the shell tests: counts failures, and runs checkers that print
 # nothing when all is well.
 failures=0

@@ -63,6 +63,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
+# shellcheck source=tests/check_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_helpers.sh"
 fatal() {
   echo "FAIL: $*" >&2

@@ -8,10 +8,10 @@ set -uo pipefail
 
 build=${1:?usage: desktop_files_test.sh <build dir> [cmake]}
 cmake=${2:-cmake}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
+# shellcheck source=tests/check_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_helpers.sh"
 
 render_with_man() { MANWIDTH=80 man --warnings -l "$1" >/dev/null; }

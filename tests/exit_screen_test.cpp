@@ -3,10 +3,13 @@
 
 #include <vector>
 
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "tests/game_fixture.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 namespace keys = ui::keys;
 
@@ -81,14 +84,14 @@ TEST_F(ExitScreenTest, EnterAtOnceEndsTheProgramWithTheCursorShown) {
   StartGame();
   OpenExit();
   EXPECT_EQ(app.ActiveScreen(), &forms.form3);
-  EXPECT_EQ(ClipIds(), std::vector<int>{75});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kReally});
   EXPECT_EQ(app.CursorCounter(), -1);
   EXPECT_TRUE(YesChosen());
 
   backend.KeyDown(keys::kEnter);
   EXPECT_TRUE(app.Ended());
   EXPECT_EQ(app.CursorCounter(), 0);
-  EXPECT_EQ(ClipIds(), std::vector<int>{75}) << "no Unload, no clip";
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kReally}) << "no Unload, no clip";
   EXPECT_TRUE(forms.form3.IsLoaded());
 }
 
@@ -140,7 +143,7 @@ TEST_F(ExitScreenTest, ArrowPaintsBeforeItsClipAndSwitchesAfter) {
   backend.QueueKey(ui::InputEvent::Kind::KeyDown, keys::kLeft);
   backend.Pump();
   EXPECT_TRUE(NoChosen());
-  EXPECT_EQ(ClipIds(), std::vector<int>{72});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kChoice});
 }
 
 // Enter typed ahead on NO is handled inside Left's clip and closes the
@@ -155,7 +158,7 @@ TEST_F(ExitScreenTest, ScreenClosedDuringAnArrowsClipStaysClosed) {
   backend.Pump();
   EXPECT_FALSE(forms.form3.IsLoaded());
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{72, 75}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kChoice, sounds::kReally}));
   EXPECT_EQ(app.CursorCounter(), 0);
 }
 
@@ -230,7 +233,7 @@ TEST_F(ExitScreenTest, OtherKeysAndTheMouseDoNothing) {
   backend.Click(15, 15);
   EXPECT_EQ(app.ActiveScreen(), &forms.form3);
   EXPECT_TRUE(YesChosen());
-  EXPECT_EQ(ClipIds(), std::vector<int>{75});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kReally});
   EXPECT_EQ(app.CursorCounter(), -1);
 }
 
@@ -247,17 +250,18 @@ TEST_F(ExitScreenTest, NoReturnsToTheMainScreenWhichCheersAgain) {
   ASSERT_EQ(app.ActiveScreen(), &forms.form3);
   EXPECT_FALSE(Main().Timer2.Enabled);
   backend.Advance(2000);
-  EXPECT_EQ(ClipIds(), std::vector<int>{75}) << "no cheer while the question is up";
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kReally}) << "no cheer while the question is up";
 
   backend.KeyDown(keys::kRight);
   backend.KeyDown(keys::kEnter);
   EXPECT_FALSE(forms.form3.IsLoaded());
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
   EXPECT_EQ(app.CursorCounter(), 0);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{75, 72, 75, 67}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kReally, sounds::kChoice, sounds::kReally, sounds::kCheer}));
   EXPECT_TRUE(Main().rboy(0).Visible) << "the finished game is still there";
   backend.Advance(1000);
-  EXPECT_EQ(ClipIds(), (std::vector<int>{75, 72, 75, 67, 67}));
+  EXPECT_EQ(ClipIds(),
+            (std::vector<int>{sounds::kReally, sounds::kChoice, sounds::kReally, sounds::kCheer, sounds::kCheer}));
 
   backend.KeyDown(keys::kEnter);  // the held key's repeat
   EXPECT_EQ(app.ActiveScreen(), &forms.form1);

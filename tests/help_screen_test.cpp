@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "media/sounds.h"
 #include "platform/keys.h"
 #include "tests/game_fixture.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 namespace keys = ui::keys;
 constexpr int kF10 = keys::kF1 + 9;
@@ -24,7 +27,7 @@ class HelpScreenTest : public GameFixture {
   void ExpectBackOnMainScreen() {
     EXPECT_FALSE(forms.form2.IsLoaded());
     EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-    EXPECT_EQ(ClipIds(), (std::vector<int>{76, 76}));
+    EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kHelp, sounds::kHelp}));
     EXPECT_EQ(app.CursorCounter(), 0);
     EXPECT_TRUE(backend.CursorVisible());
   }
@@ -34,7 +37,7 @@ TEST_F(HelpScreenTest, OpensWithClip76AndHiddenCursorBesideTheNoughtsBoard) {
   StartGame();
   OpenHelp();
   EXPECT_EQ(app.ActiveScreen(), &forms.form2);
-  EXPECT_EQ(ClipIds(), std::vector<int>{76});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kHelp});
   EXPECT_EQ(app.CursorCounter(), -1);
   EXPECT_FALSE(backend.CursorVisible());
 
@@ -70,7 +73,7 @@ TEST_F(HelpScreenTest, OtherKeysDoNothing) {
   }
   backend.Advance(5000);
   EXPECT_EQ(app.ActiveScreen(), &forms.form2);
-  EXPECT_EQ(ClipIds(), std::vector<int>{76});
+  EXPECT_EQ(ClipIds(), std::vector<int>{sounds::kHelp});
   EXPECT_EQ(app.CursorCounter(), -1);
 }
 
@@ -135,7 +138,7 @@ TEST_F(HelpScreenTest, KeepsTheGameAndTheMainScreenTimersGoing) {
   backend.Advance(500);
   EXPECT_EQ(app.ActiveScreen(), &forms.form2);
   EXPECT_EQ(forms.form111.TurnState, 0) << "the computer moved behind the help screen";
-  EXPECT_EQ(ClipIds(), (std::vector<int>{76, 64}));
+  EXPECT_EQ(ClipIds(), (std::vector<int>{sounds::kHelp, sounds::kMark}));
 
   backend.KeyPress(keys::kEscape);
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "media/sounds.h"
 #include "tests/game_fixture.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 using Clips = std::vector<int>;
 
@@ -207,7 +210,8 @@ TEST_F(KeysTest, KeypadPlaysBothSidesInTwoPlayerMode) {
     backend.KeyDown(kKeypad0 + keys[i]);
     EXPECT_EQ(Board(), after[i]) << "keypad " << keys[i];
     // A nought: the cross is refused first, cut short by the nought's sound.
-    EXPECT_EQ(ClipIds(), (i % 2 == 0 ? Clips{64} : Clips{61, 64})) << "keypad " << keys[i];
+    EXPECT_EQ(ClipIds(), (i % 2 == 0 ? Clips{sounds::kMark} : Clips{sounds::kRefused, sounds::kMark}))
+        << "keypad " << keys[i];
   }
 
   ClearClips();
@@ -219,7 +223,7 @@ TEST_F(KeysTest, KeypadPlaysOnlyCrossesAgainstTheComputer) {
   backend.KeyDown(kKeypad0 + 5);
   ClearClips();
   backend.KeyDown(kKeypad0 + 7);  // during the computer's wait: refused
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
   EXPECT_EQ(Board(), "....X....");
   backend.Advance(500);
   EXPECT_EQ(Board(), "..O.X....") << "the computer's reply to a centre cross on Easy";
@@ -230,19 +234,20 @@ TEST_F(KeysTest, KeypadPlaysOnlyCrossesAgainstTheComputer) {
 TEST_F(KeysTest, ShiftDigitsPlayTheNineSounds) {
   for (char digit = '1'; digit <= '9'; ++digit) backend.KeyPress(digit, kShift);
   backend.KeyUp('3', kShift | kCtrl);  // only the Shift bit is looked at
-  EXPECT_EQ(ClipIds(), (Clips{61, 64, 67, 70, 72, 75, 76, 73, 74, 67}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kRefused, sounds::kMark, sounds::kCheer, sounds::kAbout, sounds::kChoice,
+                              sounds::kReally, sounds::kHelp, sounds::kWait, sounds::kAboutTune, sounds::kCheer}));
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
 }
 
 TEST_F(KeysTest, AltAShowsTheCreditLineAtAnyTime) {
   backend.KeyUp('A', kAlt);
-  EXPECT_EQ(ClipIds(), Clips{70});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kAbout});
   EXPECT_EQ(Main().Image5.ToolTipText.get(), screens::Form111::kCreditLine);
 
   Main().Image5.ToolTipText = " Help ";
   Prepare(Before::GameOver);
   backend.KeyUp('A', kAlt | kCtrl);  // only the Alt bit is looked at
-  EXPECT_EQ(ClipIds(), Clips{70});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kAbout});
   EXPECT_EQ(Main().Image5.ToolTipText.get(), screens::Form111::kCreditLine);
 }
 
@@ -250,7 +255,7 @@ TEST_F(KeysTest, Keypad0TeasesTheMascotAfterTheGame) {
   Prepare(Before::GameOver);
   ASSERT_TRUE(Main().Timer1.Enabled);
   backend.KeyUp(kKeypad0);
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
   EXPECT_EQ(Main().Image15.Picture, Main().rboy1(1).Picture);
   EXPECT_FALSE(Main().Timer1.Enabled);
   EXPECT_FALSE(Main().Timer2.Enabled);

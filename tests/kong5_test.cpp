@@ -37,13 +37,26 @@ TEST(Kong5Test, EachCallReplacesTheClipBufferStartsTheClipThenYields) {
   EXPECT_TRUE(backend.Clips()[1].playable);
 }
 
+// The clip playing before is cut, and nothing takes its place: the player
+// gets no bytes, and the call still yields.
 TEST(Kong5Test, AnUnknownIdPlaysNothingAndReturnsNormally) {
   ui::HeadlessBackend backend;
   ui::App& app = backend.app();
+  YieldProbe screen(app, "Probe");
+  screen.Show();
   media::Kong5 kong5(app);
+  kong5.PlaySoundResource(74);
+  backend.QueueKey(ui::InputEvent::Kind::KeyDown, 13);
   kong5.PlaySoundResource(99);
-  ASSERT_EQ(backend.Clips().size(), 1u);
-  EXPECT_FALSE(backend.Clips()[0].playable);
+  ASSERT_EQ(backend.Clips().size(), 2u) << "the clip before must be cut";
+  EXPECT_TRUE(backend.Clips()[1].bytes.empty());
+  EXPECT_FALSE(backend.Clips()[1].playable);
+  EXPECT_TRUE(kong5.ClipBuffer().empty());
+  EXPECT_EQ(screen.keys, std::vector<int>{13});
+}
+
+TEST(Kong5Test, OnlyResourcesOfTheSoundTypeAreFound) {
+  EXPECT_FALSE(media::FindResource(61, "ATM_SOUND").empty());
   EXPECT_TRUE(media::FindResource(61, "WAVE").empty());
 }
 

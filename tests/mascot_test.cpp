@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "media/sounds.h"
 #include "platform/geometry.h"
 #include "tests/board_scenario.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 using Clips = std::vector<int>;
 
@@ -194,7 +197,7 @@ TEST_F(MascotTest, MarkClickDuringPlayTeasesUnseenUntilTheGameEnds) {
   Play("X1 O4");
   ClearClips();
   ClickOn(Main().Image1(9));  // cell 1 on the crosses board, taken
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
   EXPECT_EQ(Face(), "tongue");
   EXPECT_EQ(Timers(), "--34-");  // teasing
   EXPECT_FALSE(Main().Image15.Visible);
@@ -203,7 +206,7 @@ TEST_F(MascotTest, MarkClickDuringPlayTeasesUnseenUntilTheGameEnds) {
   ClearClips();
   Play("X2 O5 X3");
   EXPECT_EQ(Timers(), "12-4-");  // cheering
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 67}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kCheer}));
 }
 
 TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
@@ -218,7 +221,7 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   ExpectBlink("laugh", 4, 70);
   ClearClips();
   backend.Advance(1000);
-  EXPECT_EQ(ClipIds(), Clips{67});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kCheer});
 
   // A played cell: sound 61 once, tongue first, then silence.
   ClearClips();
@@ -227,20 +230,20 @@ TEST_F(MascotTest, CheeringTeasingAndCheeringAgain) {
   EXPECT_EQ(Timers(), "--34-");  // teasing
   ExpectBlink("tongue", 3, 200);
   backend.Advance(2000);
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
 
   // The mascot: the panel's smiling face first, cheering with its cheer.
   ClearClips();
   ClickOn(Main().Image15);
   EXPECT_EQ(Face(), "smile (panel)");
   EXPECT_EQ(Timers(), "12-4-");  // cheering
-  EXPECT_EQ(ClipIds(), Clips{67});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kCheer});
   ExpectBlink("laugh", 2, 70);
 
   // A free cell is a refused move: sound 61, the smiling face first, teasing.
   ClearClips();
   ClickOn(Main().ImgAnnTool(7));
-  EXPECT_EQ(ClipIds(), Clips{61});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kRefused});
   EXPECT_EQ(Face(), "smile");
   EXPECT_EQ(Timers(), "--34-");  // teasing
   ExpectBlink("tongue", 2, 200);
@@ -261,12 +264,12 @@ TEST_F(MascotTest, TeaseHandledInsideAClickSoundLandsOnTheRightSide) {
   };
 
   clickWithKeypad0Waiting(Main().Image1(9));
-  EXPECT_EQ(ClipIds(), (Clips{61, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kRefused, sounds::kRefused}));
   EXPECT_EQ(Face(), "tongue");
   EXPECT_EQ(Timers(), "--34-");  // teasing
 
   clickWithKeypad0Waiting(Main().Image15);
-  EXPECT_EQ(ClipIds(), (Clips{67, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kCheer, sounds::kRefused}));
   EXPECT_EQ(Face(), "smile");
   EXPECT_EQ(Timers(), "--34-");  // teasing
 }
@@ -285,7 +288,7 @@ TEST_F(MascotTest, ComingBackFromTheExitScreenCheersAgain) {
   backend.KeyPress(13);  // Enter: back to the game
   ASSERT_EQ(app.ActiveScreen(), &forms.form111);
   EXPECT_EQ(Timers(), "12-4-");  // cheering
-  EXPECT_EQ(ClipIds().back(), 67);
+  EXPECT_EQ(ClipIds().back(), sounds::kCheer);
 }
 
 TEST_F(MascotTest, PressingNewGameSilencesTheCheerButTheFacesBlinkOn) {
@@ -301,7 +304,7 @@ TEST_F(MascotTest, PressingNewGameSilencesTheCheerButTheFacesBlinkOn) {
 
   ReleaseOn(Main().Image6);
   EXPECT_EQ(app.ActiveScreen(), &forms.form1);
-  EXPECT_EQ(ClipIds(), Clips{73});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kWait});
 }
 
 // Both blinks keep their phase from one game to the next: the faces go on

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "media/sounds.h"
 #include "tests/game_fixture.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 using Clips = std::vector<int>;
 
@@ -192,7 +195,7 @@ TEST_F(MenuTest, AboutPressedAndReleasedOutsideOnlyArmsTheHiddenAboutScreen) {
   EXPECT_EQ(forms.about.E().Timer1.Interval, 3000);
   EXPECT_TRUE(forms.about.E().Timer1.Enabled);
   backend.Advance(2000);
-  EXPECT_EQ(ClipIds(), Clips{74}) << "the about screen's own clip, and no cheer";
+  EXPECT_EQ(ClipIds(), Clips{sounds::kAboutTune}) << "the about screen's own clip, and no cheer";
 }
 
 TEST_F(MenuTest, CreditHotSpotOnTheTitlesCornerOnly) {
@@ -207,7 +210,7 @@ TEST_F(MenuTest, CreditHotSpotOnTheTitlesCornerOnly) {
     ClearClips();
     backend.Click(left + s.dx, top + s.dy);
     if (s.credit) {
-      EXPECT_EQ(ClipIds(), Clips{70});
+      EXPECT_EQ(ClipIds(), Clips{sounds::kAbout});
       EXPECT_EQ(Main().Image5.ToolTipText.get(), screens::Form111::kCreditLine);
       EXPECT_EQ(app.ActiveScreen(), &forms.form111);
     } else {
@@ -223,7 +226,7 @@ TEST_F(MenuTest, CreditHotSpotStillAnswersOverTheHiddenTitle) {
   ASSERT_FALSE(Main().Image5.Visible);
   ClearClips();
   ClickOn(Main().Image17);
-  EXPECT_EQ(ClipIds(), (Clips{70}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kAbout}));
   EXPECT_EQ(Main().Image5.ToolTipText.get(), screens::Form111::kCreditLine);
 }
 

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "media/sounds.h"
 #include "tests/board_scenario.h"
 
 namespace {
+
+namespace sounds = media::sounds;
 
 using Clips = std::vector<int>;
 
@@ -87,7 +90,7 @@ TEST_F(OptionsTest, StrengthClicksSetWordAndCodeAndTheShownOneIsSilent) {
 
 TEST_F(OptionsTest, TwoPlayerModeHasNoComputer) {
   ClickOn(Main().Image20);
-  EXPECT_EQ(ClipIds(), Clips{72});
+  EXPECT_EQ(ClipIds(), Clips{sounds::kChoice});
   EXPECT_EQ(Display(), "two");
   EXPECT_EQ(forms.form111.PlayMode, 2);
   Play("X1");
@@ -128,7 +131,8 @@ TEST_F(OptionsTest, CrossWaitingDuringAModeSwitchIsJudgedByTheNewMode) {
     EXPECT_EQ(Main().Timer5.Enabled, c.replied);
     backend.Advance(2000);
     EXPECT_EQ(Views(), c.replied ? "x...o.... X...t.... t...O...." : "x........ X........ t........");
-    EXPECT_EQ(ClipIds(), c.replied ? (Clips{72, 64, 64}) : (Clips{72, 64}));
+    EXPECT_EQ(ClipIds(), c.replied ? (Clips{sounds::kChoice, sounds::kMark, sounds::kMark})
+                                   : (Clips{sounds::kChoice, sounds::kMark}));
   }
 }
 
@@ -136,7 +140,7 @@ TEST_F(OptionsTest, HardThenTwoPlayersThenOnePlayerIsEasy) {
   ClickOn(Main().Image22);
   ClickOn(Main().Image20);
   ClickOn(Main().Image19);
-  EXPECT_EQ(ClipIds(), (Clips{72, 72, 72}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kChoice, sounds::kChoice, sounds::kChoice}));
   EXPECT_EQ(Display(), "one");
   EXPECT_EQ(Word(), "EASY");
   EXPECT_EQ(forms.form111.LevelCode, 2);
@@ -152,7 +156,7 @@ TEST_F(OptionsTest, PlayersOwnNoughtDuringTheWait) {
   backend.Advance(100);
   Play("O2");
   backend.Advance(400);
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 61}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kRefused}));
   EXPECT_EQ(Views(), "xo....... Xt....... tO.......");
   EXPECT_EQ(forms.form111.TurnState, 0);
   EXPECT_FALSE(Main().Timer5.Enabled);
@@ -163,7 +167,8 @@ TEST_F(OptionsTest, PlayersOwnWinningNoughtLeavesTheComputerOut) {
   backend.Advance(100);
   Play("O7");
   backend.Advance(400);
-  EXPECT_EQ(ClipIds(), (Clips{64, 64, 64, 64, 64, 64, 67}));
+  EXPECT_EQ(ClipIds(), (Clips{sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark, sounds::kMark,
+                              sounds::kCheer}));
   EXPECT_EQ(Views(), "x.O.O.Oxx X.t.t.tXX t.O.O.Ott");
   EXPECT_EQ(Main().Image15.Left, NoughtsPlace());
   EXPECT_FALSE(Main().Timer5.Enabled);
@@ -220,7 +225,7 @@ TEST_F(OptionsTest, ComingBackAfterTheEndCheersAgain) {
   forms.form2.Show();
   forms.form2.Close();
   EXPECT_EQ(app.ActiveScreen(), &forms.form111);
-  EXPECT_EQ(ClipIds().back(), 67);
+  EXPECT_EQ(ClipIds().back(), sounds::kCheer);
   EXPECT_EQ(Timers(), "12-4-");
   EXPECT_EQ(Main().Image6.Picture, Main().Image7.Picture);
   EXPECT_EQ(Display(), "two");

@@ -123,11 +123,11 @@ void Checks::CheckTimers() {
   for (const ui::Timer* t : Timers(forms())) {
     const bool running = t->Enabled && t->Interval > 0;
     const std::int64_t interval = std::int64_t{t->Interval} * 1000;
-    if (t->scheduled != running || (running && (t->deadlineUs <= now || t->deadlineUs > now + interval))) {
+    if (t->Scheduled() != running || (running && (t->DueUs() <= now || t->DueUs() > now + interval))) {
       return Fail(Format("%s.%s: enabled %d, interval %d, scheduled %d, due at %lld ms",
                          t->OwnerScreen()->Name().c_str(), t->Name().c_str(), static_cast<int>(t->Enabled),
-                         t->Interval.get(), static_cast<int>(t->scheduled),
-                         static_cast<long long>(t->deadlineUs / 1000)));
+                         t->Interval.get(), static_cast<int>(t->Scheduled()),
+                         static_cast<long long>(t->DueUs() / 1000)));
     }
   }
 }

@@ -44,10 +44,10 @@ Action Player::Next(Program& program) {
 // its tick can slip into the yield of the input's handler.
 std::int64_t Player::LateBy() {
   std::vector<const ui::Timer*> timers = Timers(forms());
-  std::erase_if(timers, [](const ui::Timer* t) { return !t->scheduled; });
+  std::erase_if(timers, [](const ui::Timer* t) { return !t->Scheduled(); });
   std::int64_t late = rng_.Percent(60) ? rng_.Between(1, 50) : rng_.Between(51, 600);
   if (!timers.empty() && rng_.Percent(60)) {
-    late = timers[rng_.Below(static_cast<int>(timers.size()))]->deadlineUs / 1000 - program_->backend.NowMs() +
+    late = timers[rng_.Below(static_cast<int>(timers.size()))]->DueUs() / 1000 - program_->backend.NowMs() +
            rng_.Between(0, 2);
   }
   return late;

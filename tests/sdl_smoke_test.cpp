@@ -367,10 +367,16 @@ TEST_F(SdlSmoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
 TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
   ASSERT_NO_FATAL_FAILURE(Open());
   // A deadline between two milliseconds is kept to the microsecond, not
-  // rounded down to the millisecond below it.
+  // rounded down to the millisecond below it: one wait reaches it (a stray
+  // event from the display may wake one more), where a wait cut short would
+  // come back again and again for the rest.
   const std::int64_t deadline = backend_->NowUs() + 30'500;
-  while (backend_->NowUs() < deadline) backend_->WaitInput(*app_, deadline);
-  EXPECT_GE(backend_->NowUs(), deadline);
+  int waits = 0;
+  while (backend_->NowUs() < deadline && waits < 100) {
+    backend_->WaitInput(*app_, deadline);
+    ++waits;
+  }
+  EXPECT_LE(waits, 3) << "woken before the deadline";
   backend_->WaitInput(*app_, deadline - 10'000);  // a deadline already past only polls
   EXPECT_TRUE(probe_->downs.empty());
 }
