@@ -5,7 +5,7 @@
 // last started, from its start, at its own rate, the one it cut fading out;
 // and the choice between a sound server and the device.
 
-#include "platform/audio_output.h"
+#include "platform/audio/audio_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/sdl_audio.h"
-#include "platform/sound_output.h"
-#include "platform/wave.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/audio/sound_output.h"
+#include "platform/audio/wave.h"
 
 namespace {
 

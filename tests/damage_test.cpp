@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/keys.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/keys.h"
 #include "tests/game_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "tests/e2e_layout.h"
 
 namespace {

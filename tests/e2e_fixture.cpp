@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/geometry.h"
+#include "platform/ui/geometry.h"
 
 void EndToEndTest::SetUp() {
   if (!e2e::HaveTool("Xvfb") || !e2e::HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";

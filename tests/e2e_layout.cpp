@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/geometry.h"
-#include "platform/screen.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/screen.h"
 
 namespace e2e {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/element.h"
+#include "platform/ui/element.h"
 #include "tests/e2e_display.h"
 #include "tests/test_game.h"
 

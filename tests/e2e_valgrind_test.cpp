@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "tests/e2e_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/ui/app.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/screen.h"
 #include "tests/place.h"
 
 namespace {

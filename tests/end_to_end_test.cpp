@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "tests/e2e_fixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "platform/keys.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
 #include "tests/e2e_desktop.h"
 #include "tests/e2e_fixture.h"
 

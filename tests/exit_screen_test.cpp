@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "media/sounds.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "tests/game_fixture.h"
 
 namespace {

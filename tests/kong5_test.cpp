@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "media/resources.h"
-#include "platform/app.h"
-#include "platform/headless_backend.h"
+#include "platform/ui/app.h"
+#include "platform/ui/headless_backend.h"
 
 namespace {
 

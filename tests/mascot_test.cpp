@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/sounds.h"
-#include "platform/geometry.h"
+#include "platform/ui/geometry.h"
 #include "tests/board_scenario.h"
 
 namespace {

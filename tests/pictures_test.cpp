@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/bitmap.h"
+#include "platform/ui/bitmap.h"
 
 namespace {
 

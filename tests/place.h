@@ -1,7 +1,7 @@
 #pragma once
 // Puts an element of a test's own screen at a place and size, in twips.
 
-#include "platform/element.h"
+#include "platform/ui/element.h"
 
 namespace test {
 

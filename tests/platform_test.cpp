@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/geometry.h"
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/ui/app.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/screen.h"
 #include "tests/place.h"
 
 namespace {

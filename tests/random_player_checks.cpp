@@ -6,7 +6,7 @@
 
 #include "game/board.h"
 #include "game/opponent.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "screens/forms.h"
 #include "tests/random_player_report.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/ui/backend.h"
 #include "tests/random_player_program.h"
 #include "tests/random_player_report.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "screens/forms.h"
 
 namespace random_player {

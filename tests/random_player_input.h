@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/ui/backend.h"
 #include "tests/random_player_program.h"
 
 namespace random_player {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/headless_backend.h"
+#include "platform/ui/headless_backend.h"
 #include "tests/test_game.h"
 
 namespace random_player {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 namespace random_player {
 

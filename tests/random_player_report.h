@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/ui/backend.h"
 
 namespace random_player {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "screens/forms.h"
 #include "tests/random_player_session.h"
 #include "tests/test_game.h"

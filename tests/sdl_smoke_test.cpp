@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/bitmap.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/ui/app.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/screen.h"
 
 // After the game's headers: Xlib's macros would clash with their names.
 #include <X11/Xlib.h>

@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "platform/keys.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
 #include "tests/e2e_fixture.h"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.

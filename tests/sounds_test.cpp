@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/wave.h"
+#include "platform/audio/wave.h"
 
 namespace {
 

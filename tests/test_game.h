@@ -3,9 +3,9 @@
 // and the five screens over it, and clicks aimed at an element's place on
 // the screen. Nothing runs until Start().
 
-#include "platform/app.h"
-#include "platform/element.h"
-#include "platform/headless_backend.h"
+#include "platform/ui/app.h"
+#include "platform/ui/element.h"
+#include "platform/ui/headless_backend.h"
 #include "screens/forms.h"
 
 template <class BackendType = ui::HeadlessBackend>

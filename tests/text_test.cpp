@@ -2,7 +2,7 @@
 // SDL_ttf drawing the same string from the font files the faces were baked
 // from, at the same pixel size.
 
-#include "platform/text.h"
+#include "platform/ui/text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

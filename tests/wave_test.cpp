@@ -1,4 +1,4 @@
-#include "platform/wave.h"
+#include "platform/audio/wave.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
