@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "media/pictures.h"
-#include "platform/app.h"
-#include "platform/sdl_backend.h"
-#include "platform/trace.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/ui/app.h"
+#include "platform/ui/trace.h"
 #include "screens/forms.h"
 
 int main() {

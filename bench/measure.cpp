@@ -26,7 +26,7 @@
 #include "bench/process_probe.h"
 #include "bench/tick_stats.h"
 #include "bench/x_watch.h"
-#include "platform/geometry.h"
+#include "platform/ui/geometry.h"
 
 namespace bench {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tests/test_game.h"
+#include "tests/support/test_game.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/audio_output.h"
-#include "platform/pipewire_player.h"
-#include "platform/pulse_player.h"
-#include "platform/sdl_audio.h"
-#include "platform/wave.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/pipewire_player.h"
+#include "platform/audio/pulse_player.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/audio/wave.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the game's timer trace (platform/trace.h) and judging how well the
+// Reading the game's timer trace (platform/ui/trace.h) and judging how well the
 // ticks keep to their schedule: the tick n of a timer is due at the time it
 // was switched on plus n intervals.
 

@@ -1,8 +1,8 @@
 #include "media/kong5.h"
 
 #include "media/resources.h"
-#include "platform/app.h"
-#include "platform/screen.h"
+#include "platform/ui/app.h"
+#include "platform/ui/screen.h"
 
 namespace media {
 

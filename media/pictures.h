@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/picture.h"
+#include "platform/ui/picture.h"
 
 namespace media {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/embedded.h"
+#include "platform/ui/embedded.h"
 
 namespace media {
 

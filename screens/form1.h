@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "platform/element.h"
-#include "platform/screen.h"
+#include "platform/ui/element.h"
+#include "platform/ui/screen.h"
 
 namespace screens {
 

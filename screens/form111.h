@@ -15,8 +15,8 @@
 #include <functional>
 
 #include "game/board.h"
-#include "platform/element.h"
-#include "platform/screen.h"
+#include "platform/ui/element.h"
+#include "platform/ui/screen.h"
 
 namespace screens {
 

@@ -1,7 +1,7 @@
 #include "screens/form111.h"
 
 #include "media/sounds.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "screens/forms.h"
 
 namespace screens {

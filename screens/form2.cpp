@@ -2,7 +2,7 @@
 
 #include "media/pictures.h"
 #include "media/sounds.h"
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 #include "screens/forms.h"
 
 namespace screens {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/element.h"
-#include "platform/screen.h"
+#include "platform/ui/element.h"
+#include "platform/ui/screen.h"
 
 namespace screens {
 

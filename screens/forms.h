@@ -4,7 +4,7 @@
 // one another through this struct, as `forms.form1.E().Picture4`.
 
 #include "media/kong5.h"
-#include "platform/app.h"
+#include "platform/ui/app.h"
 #include "screens/about.h"
 #include "screens/form1.h"
 #include "screens/form111.h"

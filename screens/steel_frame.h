@@ -2,7 +2,7 @@
 // The frame of the game's picture boxes: sunken steel, lit from the top left,
 // that sits quietly on the game's black screens.
 
-#include "platform/element.h"
+#include "platform/ui/element.h"
 
 namespace screens {
 

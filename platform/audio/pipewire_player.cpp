@@ -1,0 +1,441 @@
+#include "platform/audio/pipewire_player.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/audio/wave.h"
+
+namespace ui {
+
+namespace {
+
+// The stream's format: what the clips are converted to; 48 kHz is
+// PipeWire's own default rate.
+constexpr AudioFormat kStreamFormat{48000, 0x8010 /* AUDIO_S16LSB */, 2};
+// The period PipeWire asks for: 21 ms. Half of it costs twice the wake-ups;
+// twice it, latency past what a click may take.
+constexpr const char* kLatency = "1024/48000";
+// A stream whose clip has ended is set inactive this long after.
+constexpr std::int64_t kRestAfterNs = 200'000'000;
+
+// libpipewire's functions, found when the library is loaded: the game does
+// not link it, so that a game without PipeWire never maps it.
+struct Library {
+  void* handle = nullptr;
+#define PW_FUNCTION(name) decltype(&::name) name = nullptr
+  PW_FUNCTION(pw_init);
+  PW_FUNCTION(pw_main_loop_new);
+  PW_FUNCTION(pw_main_loop_get_loop);
+  PW_FUNCTION(pw_main_loop_run);
+  PW_FUNCTION(pw_main_loop_quit);
+  PW_FUNCTION(pw_main_loop_destroy);
+  PW_FUNCTION(pw_context_new);
+  PW_FUNCTION(pw_context_connect);
+  PW_FUNCTION(pw_context_destroy);
+  PW_FUNCTION(pw_core_disconnect);
+  PW_FUNCTION(pw_properties_new);
+  PW_FUNCTION(pw_stream_new);
+  PW_FUNCTION(pw_stream_add_listener);
+  PW_FUNCTION(pw_stream_connect);
+  PW_FUNCTION(pw_stream_destroy);
+  PW_FUNCTION(pw_stream_dequeue_buffer);
+  PW_FUNCTION(pw_stream_queue_buffer);
+  PW_FUNCTION(pw_stream_set_active);
+#undef PW_FUNCTION
+
+  bool Load() {
+    handle = dlopen("libpipewire-0.3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    bool all = true;
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      all = all && function;
+    };
+#define PW_FIND(name) find(name, #name)
+    PW_FIND(pw_init);
+    PW_FIND(pw_main_loop_new);
+    PW_FIND(pw_main_loop_get_loop);
+    PW_FIND(pw_main_loop_run);
+    PW_FIND(pw_main_loop_quit);
+    PW_FIND(pw_main_loop_destroy);
+    PW_FIND(pw_context_new);
+    PW_FIND(pw_context_connect);
+    PW_FIND(pw_context_destroy);
+    PW_FIND(pw_core_disconnect);
+    PW_FIND(pw_properties_new);
+    PW_FIND(pw_stream_new);
+    PW_FIND(pw_stream_add_listener);
+    PW_FIND(pw_stream_connect);
+    PW_FIND(pw_stream_destroy);
+    PW_FIND(pw_stream_dequeue_buffer);
+    PW_FIND(pw_stream_queue_buffer);
+    PW_FIND(pw_stream_set_active);
+#undef PW_FIND
+    return all;
+  }
+};
+
+}  // namespace
+
+// Everything the player thread owns: the library, its loop, the connection
+// and the stream, and the clip playing with the one it cut.
+struct PipeWirePlayer::Session {
+  PipeWirePlayer& player;
+  Library pw;
+  pw_main_loop* main = nullptr;
+  pw_loop* loop = nullptr;
+  spa_source* woken = nullptr;
+  spa_source* rest = nullptr;  // sets the stream inactive once its clip has ended
+  spa_source* lose = nullptr;  // lets a connection go that failed inside its own callbacks
+  bool lost = false;
+  pw_context* context = nullptr;
+  pw_core* core = nullptr;
+  spa_hook coreListener{};
+  pw_stream* stream = nullptr;
+  spa_hook streamListener{};
+  pw_core_events coreEvents{};
+  pw_stream_events streamEvents{};
+  bool active = false;
+  std::vector<std::int16_t> playing, cut;  // the clip and the clip it cut, as the stream plays them
+  std::size_t at = 0, cutAt = 0;           // frames of each handed to the stream
+  int fadeDone = 0;
+  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  bool hasWaiting = false;
+  WholeClips converted{kStreamFormat};
+
+  explicit Session(PipeWirePlayer& p) : player(p) {
+    coreEvents.version = PW_VERSION_CORE_EVENTS;
+    coreEvents.error = OnCoreError;
+    streamEvents.version = PW_VERSION_STREAM_EVENTS;
+    streamEvents.state_changed = OnStreamState;
+    streamEvents.process = OnProcess;
+  }
+
+  void SetState(Reach reach) { player.state_ = reach; }
+
+  bool Start() {
+    if (!pw.Load()) {
+      player.noLibrary_ = true;
+      return false;
+    }
+    pw.pw_init(nullptr, nullptr);
+    main = pw.pw_main_loop_new(nullptr);
+    if (!main) return false;
+    loop = pw.pw_main_loop_get_loop(main);
+    woken = pw_loop_add_io(loop, player.wake_, SPA_IO_IN, false, OnWoken, this);
+    rest = pw_loop_add_timer(loop, OnRestDue, this);
+    lose = pw_loop_add_timer(loop, OnLoseDue, this);
+    return woken && rest && lose;
+  }
+
+  void Finish() {
+    Disconnect();
+    if (lose) pw_loop_destroy_source(loop, lose);
+    if (rest) pw_loop_destroy_source(loop, rest);
+    if (woken) pw_loop_destroy_source(loop, woken);
+    if (main) pw.pw_main_loop_destroy(main);
+    // libpipewire stays loaded, as the threads and state it set up expect.
+  }
+
+  static void OnWoken(void* self, int fd, std::uint32_t) {
+    std::uint64_t count = 0;
+    if (read(fd, &count, sizeof count) < 0) count = 0;
+    static_cast<Session*>(self)->TakeRequests();
+  }
+
+  void TakeRequests() {
+    bool quit = false, connect = false, hasClip = false;
+    std::vector<std::uint8_t> clip;
+    {
+      std::lock_guard<std::mutex> lock(player.mutex_);
+      quit = player.quit_;
+      connect = std::exchange(player.connect_, false);
+      hasClip = std::exchange(player.hasClip_, false);
+      clip.swap(player.clip_);
+    }
+    if (quit) {
+      pw.pw_main_loop_quit(main);
+      return;
+    }
+    if (connect) Connect();
+    if (!hasClip) return;
+    if (stream && player.state_ == Reach::Ready) {
+      Start(clip);
+    } else {
+      waiting.swap(clip);
+      hasWaiting = true;
+    }
+  }
+
+  void Connect() {
+    Disconnect();  // what is left of a connection that failed
+    SetState(Reach::Connecting);
+    context = pw.pw_context_new(loop, nullptr, 0);
+    if (!context) return Lost();
+    const MixerLabel& label = player.label_;
+    core = pw.pw_context_connect(context,
+                                 pw.pw_properties_new(PW_KEY_APP_NAME, label.application.c_str(), PW_KEY_APP_ICON_NAME,
+                                                      label.iconName.c_str(), nullptr),
+                                 0);
+    if (!core) return Lost();
+    pw_core_add_listener(core, &coreListener, &coreEvents, this);
+    stream = pw.pw_stream_new(
+        core, label.stream.c_str(),
+        pw.pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "game",
+                             PW_KEY_MEDIA_NAME, label.stream.c_str(), PW_KEY_APP_NAME, label.application.c_str(),
+                             PW_KEY_APP_ICON_NAME, label.iconName.c_str(), PW_KEY_NODE_LATENCY, kLatency, nullptr));
+    if (!stream) return Lost();
+    pw.pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+    std::uint8_t buffer[512];
+    spa_pod_builder builder{};
+    spa_pod_builder_init(&builder, buffer, sizeof buffer);
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_S16_LE;
+    info.rate = static_cast<std::uint32_t>(kStreamFormat.frequency);
+    info.channels = static_cast<std::uint32_t>(kStreamFormat.channels);
+    info.position[0] = SPA_AUDIO_CHANNEL_FL;
+    info.position[1] = SPA_AUDIO_CHANNEL_FR;
+    const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const auto flags =
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_INACTIVE | PW_STREAM_FLAG_MAP_BUFFERS);
+    if (pw.pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) Lost();
+  }
+
+  static void OnCoreError(void* self, std::uint32_t id, int, int res, const char*) {
+    // The connection itself failed: the server went away. It is let go
+    // after this callback: destroying it here would unload the code that
+    // called.
+    if (id == PW_ID_CORE && res == -EPIPE) static_cast<Session*>(self)->LoseLater();
+  }
+
+  static void OnStreamState(void* self, pw_stream_state, pw_stream_state state, const char*) {
+    auto* s = static_cast<Session*>(self);
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+      if (s->player.state_ != Reach::Failed) s->SetState(Reach::Failed);
+      return;
+    }
+    if ((state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING) && s->player.state_ != Reach::Ready) {
+      s->SetState(Reach::Ready);
+      if (s->hasWaiting) {
+        s->hasWaiting = false;
+        std::vector<std::uint8_t> clip;
+        clip.swap(s->waiting);
+        s->Start(clip);
+      }
+    }
+  }
+
+  // The clip is converted here, whole; the stream's next period takes it
+  // from its start, with the clip it cut fading out under it.
+  void Start(std::span<const std::uint8_t> wave) {
+    std::vector<std::int16_t> next = converted.Convert(wave);
+    const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
+    if (active && at < playing.size() / channels) {
+      cut.swap(playing);
+      cutAt = at;
+      fadeDone = 0;
+    }
+    playing.swap(next);
+    at = 0;
+    if (!active && !playing.empty()) {
+      active = true;
+      pw.pw_stream_set_active(stream, true);
+    }
+    const std::int64_t lengthNs =
+        static_cast<std::int64_t>(playing.size() / channels) * 1'000'000'000 / kStreamFormat.frequency;
+    ScheduleRest(lengthNs + kRestAfterNs);
+  }
+
+  void ScheduleRest(std::int64_t ns) {
+    timespec value{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    timespec interval{0, 0};
+    pw_loop_update_timer(loop, rest, &value, &interval, false);
+  }
+
+  static void OnRestDue(void* self, std::uint64_t) {
+    auto* s = static_cast<Session*>(self);
+    if (!s->stream || !s->active) return;
+    s->active = false;
+    s->pw.pw_stream_set_active(s->stream, false);
+    std::vector<std::int16_t>().swap(s->playing);
+    std::vector<std::int16_t>().swap(s->cut);
+    s->at = 0;
+  }
+
+  // The stream wants its next period: the clip from where it is, silence
+  // after it, and the cut clip's fade mixed in.
+  static void OnProcess(void* self) {
+    auto* s = static_cast<Session*>(self);
+    pw_buffer* b = s->pw.pw_stream_dequeue_buffer(s->stream);
+    if (!b) return;
+    spa_data& d = b->buffer->datas[0];
+    if (!d.data) {
+      s->pw.pw_stream_queue_buffer(s->stream, b);
+      return;
+    }
+    const int channels = kStreamFormat.channels;
+    const std::uint32_t stride = static_cast<std::uint32_t>(kStreamFormat.FrameBytes());
+    std::size_t frames = d.maxsize / stride;
+    if (b->requested) frames = std::min<std::size_t>(frames, b->requested);
+    auto* out = static_cast<std::int16_t*>(d.data);
+    const std::size_t left = s->playing.size() / channels - std::min(s->at, s->playing.size() / channels);
+    const std::size_t n = std::min(frames, left);
+    std::copy_n(s->playing.data() + s->at * channels, n * channels, out);
+    std::fill(out + n * channels, out + frames * channels, std::int16_t{0});
+    s->at += n;
+    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+    if (!s->cut.empty() && s->fadeDone < fade) {
+      const std::size_t cutLeft = s->cut.size() / channels - std::min(s->cutAt, s->cut.size() / channels);
+      const int m = static_cast<int>(std::min({frames, cutLeft, static_cast<std::size_t>(fade - s->fadeDone)}));
+      MixFadingOut(out, s->cut.data() + s->cutAt * channels, m, channels, s->fadeDone, fade);
+      s->cutAt += static_cast<std::size_t>(m);
+      s->fadeDone = m < fade - s->fadeDone ? fade : s->fadeDone + m;
+    }
+    d.chunk->offset = 0;
+    d.chunk->stride = static_cast<std::int32_t>(stride);
+    d.chunk->size = static_cast<std::uint32_t>(frames * stride);
+    s->pw.pw_stream_queue_buffer(s->stream, b);
+  }
+
+  void LoseLater() {
+    SetState(Reach::Failed);
+    lost = true;
+    timespec soon{0, 1}, interval{0, 0};
+    pw_loop_update_timer(loop, lose, &soon, &interval, false);
+  }
+
+  static void OnLoseDue(void* self, std::uint64_t) {
+    auto* s = static_cast<Session*>(self);
+    if (s->lost) s->Disconnect();
+  }
+
+  // The server went away or refused us: everything of the connection goes,
+  // and the next clip connects again.
+  void Lost() {
+    Disconnect();
+    SetState(Reach::Failed);
+  }
+
+  void Disconnect() {
+    lost = false;
+    if (rest && loop) ScheduleRest(0);
+    if (stream) {
+      spa_hook_remove(&streamListener);
+      pw.pw_stream_destroy(stream);
+      stream = nullptr;
+    }
+    if (core) {
+      spa_hook_remove(&coreListener);
+      pw.pw_core_disconnect(core);
+      core = nullptr;
+    }
+    if (context) {
+      pw.pw_context_destroy(context);
+      context = nullptr;
+    }
+    active = false;
+    std::vector<std::int16_t>().swap(playing);
+    std::vector<std::int16_t>().swap(cut);
+    std::vector<std::uint8_t>().swap(waiting);
+    hasWaiting = false;
+  }
+};
+
+PipeWirePlayer::~PipeWirePlayer() { Close(); }
+
+bool PipeWirePlayer::MayBeThere() {
+  if (noLibrary_) return false;
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  const std::string path = std::string(runtime) + "/" + (remote && *remote && remote[0] != '/' ? remote : "pipewire-0");
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void PipeWirePlayer::Wake() {
+  const std::uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) {
+    // The counter is full only if the thread is gone; nothing to wake.
+  }
+}
+
+void PipeWirePlayer::Run() {
+  Session session(*this);
+  if (session.Start()) {
+    session.TakeRequests();
+    session.pw.pw_main_loop_run(session.main);
+  } else {
+    state_ = Reach::Failed;
+  }
+  session.Finish();
+  SDL_TLSCleanup();
+}
+
+void PipeWirePlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clip_.assign(wave.begin(), wave.end());
+    hasClip_ = true;
+    if (state_ != Reach::Ready && state_ != Reach::Connecting) {
+      connect_ = true;
+      state_ = Reach::Connecting;
+    }
+  }
+  if (!thread_.joinable()) {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+      state_ = Reach::Failed;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  Wake();
+}
+
+void PipeWirePlayer::Close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  Wake();
+  thread_.join();
+  close(wake_);
+  wake_ = -1;
+  quit_ = false;
+  hasClip_ = connect_ = false;
+  clip_.clear();
+  state_ = Reach::Off;
+}
+
+void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+  const bool reaching = current_ && (current_->State() == Reach::Ready || current_->State() == Reach::Connecting);
+  if (!reaching) {
+    const bool pipewire = !(pulseNamed_ && pulse_.MayBeThere()) && pipewire_.MayBeThere();
+    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(&pipewire_) : &pulse_;
+    if (current_ && current_ != next) current_->Close();
+    current_ = next;
+  }
+  current_->Play(wave, nowMs);
+}
+
+void SoundServerPlayer::Close() {
+  pipewire_.Close();
+  pulse_.Close();
+  current_ = nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+#pragma once
+// Clips played through PipeWire's own stream API (libpipewire, loaded at run
+// time when the first clip wants it): PipeWire does not rewind what it has
+// queued, so a large buffer would cost latency there; a stream of small
+// periods (1024 frames) that is set inactive between clips costs less than
+// its pulse server does. Each clip is converted whole on the player's own
+// thread, which also fills the stream's buffers; the next clip cuts it at
+// once, the cut one fading out under its start. The game's thread only hands
+// a clip over.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/clip_player.h"
+#include "platform/audio/pulse_player.h"
+
+namespace ui {
+
+class PipeWirePlayer : public ServerClipPlayer {
+ public:
+  PipeWirePlayer() = default;
+  ~PipeWirePlayer() override;
+  PipeWirePlayer(const PipeWirePlayer&) = delete;
+  PipeWirePlayer& operator=(const PipeWirePlayer&) = delete;
+
+  // Set before the first clip.
+  void SetLabel(MixerLabel label) { label_ = std::move(label); }
+
+  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
+  std::int64_t Tick(std::int64_t) override { return -1; }
+  void Close() override;
+  // PipeWire's socket is in the runtime folder (or one is named), and its
+  // library has not failed to load.
+  bool MayBeThere() override;
+  Reach State() override { return state_; }
+
+  struct Session;  // the player thread's side
+
+ private:
+  void Wake();
+  void Run();
+
+  MixerLabel label_;
+  std::thread thread_;
+  int wake_ = -1;  // an eventfd the player thread watches
+  std::atomic<Reach> state_{Reach::Off};
+  std::atomic<bool> noLibrary_{false};
+  std::mutex mutex_;  // guards what follows against the player thread
+  std::vector<std::uint8_t> clip_;
+  bool hasClip_ = false;
+  bool connect_ = false;
+  bool quit_ = false;
+
+  friend struct Session;
+};
+
+// PipeWire's own API where PipeWire runs, PulseAudio's protocol otherwise
+// (or wherever the player named SDL's pulseaudio driver): chosen afresh each
+// time a server is to be reached.
+class SoundServerPlayer : public ServerClipPlayer {
+ public:
+  SoundServerPlayer(PipeWirePlayer& pipewire, PulsePlayer& pulse, bool pulseNamed = false)
+      : pipewire_(pipewire), pulse_(pulse), pulseNamed_(pulseNamed) {}
+  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
+  std::int64_t Tick(std::int64_t) override { return -1; }
+  void Close() override;
+  bool MayBeThere() override { return pipewire_.MayBeThere() || pulse_.MayBeThere(); }
+  Reach State() override { return current_ ? current_->State() : Reach::Off; }
+
+ private:
+  PipeWirePlayer& pipewire_;
+  PulsePlayer& pulse_;
+  const bool pulseNamed_;
+  ServerClipPlayer* current_ = nullptr;
+};
+
+}  // namespace ui

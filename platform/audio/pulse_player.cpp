@@ -1,0 +1,407 @@
+#include "platform/audio/pulse_player.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/audio/wave.h"
+
+namespace ui {
+
+namespace {
+
+// The stream's format: what the clips are converted to. 44.1 kHz is
+// PulseAudio's own default rate, so the server need not resample.
+constexpr AudioFormat kStreamFormat{44100, 0x8010 /* AUDIO_S16LSB */, 2};
+// A buffer large enough to take most clips whole: the server asks for more
+// only every second or so. PulseAudio rewinds its sink when the buffer is
+// flushed, so a large buffer adds no latency there.
+constexpr std::uint64_t kBufferUs = 1'500'000;
+// A stream whose clip has ended is corked this long after.
+constexpr std::uint64_t kCorkAfterUs = 200'000;
+
+std::int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// libpulse's functions, found when the library is loaded: the game does not
+// link it, so that a game without a sound server never maps it.
+struct Library {
+  void* handle = nullptr;
+#define PULSE_FUNCTION(name) decltype(&::name) name = nullptr
+  PULSE_FUNCTION(pa_mainloop_new);
+  PULSE_FUNCTION(pa_mainloop_get_api);
+  PULSE_FUNCTION(pa_mainloop_run);
+  PULSE_FUNCTION(pa_mainloop_free);
+  PULSE_FUNCTION(pa_proplist_new);
+  PULSE_FUNCTION(pa_proplist_sets);
+  PULSE_FUNCTION(pa_proplist_free);
+  PULSE_FUNCTION(pa_context_new_with_proplist);
+  PULSE_FUNCTION(pa_context_set_state_callback);
+  PULSE_FUNCTION(pa_context_connect);
+  PULSE_FUNCTION(pa_context_get_state);
+  PULSE_FUNCTION(pa_context_disconnect);
+  PULSE_FUNCTION(pa_context_unref);
+  PULSE_FUNCTION(pa_stream_new_with_proplist);
+  PULSE_FUNCTION(pa_stream_set_state_callback);
+  PULSE_FUNCTION(pa_stream_connect_playback);
+  PULSE_FUNCTION(pa_stream_get_state);
+  PULSE_FUNCTION(pa_stream_write);
+  PULSE_FUNCTION(pa_stream_flush);
+  PULSE_FUNCTION(pa_stream_cork);
+  PULSE_FUNCTION(pa_stream_is_corked);
+  PULSE_FUNCTION(pa_stream_disconnect);
+  PULSE_FUNCTION(pa_stream_unref);
+  PULSE_FUNCTION(pa_operation_unref);
+#undef PULSE_FUNCTION
+
+  bool Load() {
+    handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    bool all = true;
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      all = all && function;
+    };
+#define PULSE_FIND(name) find(name, #name)
+    PULSE_FIND(pa_mainloop_new);
+    PULSE_FIND(pa_mainloop_get_api);
+    PULSE_FIND(pa_mainloop_run);
+    PULSE_FIND(pa_mainloop_free);
+    PULSE_FIND(pa_proplist_new);
+    PULSE_FIND(pa_proplist_sets);
+    PULSE_FIND(pa_proplist_free);
+    PULSE_FIND(pa_context_new_with_proplist);
+    PULSE_FIND(pa_context_set_state_callback);
+    PULSE_FIND(pa_context_connect);
+    PULSE_FIND(pa_context_get_state);
+    PULSE_FIND(pa_context_disconnect);
+    PULSE_FIND(pa_context_unref);
+    PULSE_FIND(pa_stream_new_with_proplist);
+    PULSE_FIND(pa_stream_set_state_callback);
+    PULSE_FIND(pa_stream_connect_playback);
+    PULSE_FIND(pa_stream_get_state);
+    PULSE_FIND(pa_stream_write);
+    PULSE_FIND(pa_stream_flush);
+    PULSE_FIND(pa_stream_cork);
+    PULSE_FIND(pa_stream_is_corked);
+    PULSE_FIND(pa_stream_disconnect);
+    PULSE_FIND(pa_stream_unref);
+    PULSE_FIND(pa_operation_unref);
+#undef PULSE_FIND
+    return all;
+  }
+};
+
+timeval WallIn(std::uint64_t us) {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  const std::uint64_t total = static_cast<std::uint64_t>(tv.tv_usec) + us;
+  tv.tv_sec += static_cast<time_t>(total / 1'000'000);
+  tv.tv_usec = static_cast<suseconds_t>(total % 1'000'000);
+  return tv;
+}
+
+}  // namespace
+
+// Everything the player thread owns: the library, its main loop, the
+// connection and the stream, and the samples of the clip playing.
+struct PulsePlayer::Session {
+  PulsePlayer& player;
+  Library pa;
+  pa_mainloop* loop = nullptr;
+  pa_mainloop_api* api = nullptr;
+  pa_io_event* woken = nullptr;
+  pa_time_event* corker = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  bool hasWaiting = false;
+  std::vector<std::int16_t> playing;  // the clip last written, as written
+  std::int64_t startedUs = 0;         // when it was written
+  WholeClips converted{kStreamFormat};
+
+  explicit Session(PulsePlayer& p) : player(p) {}
+
+  void SetState(Reach reach) { player.state_ = reach; }
+
+  bool Start() {
+    if (!pa.Load()) return false;
+    loop = pa.pa_mainloop_new();
+    if (!loop) return false;
+    api = pa.pa_mainloop_get_api(loop);
+    woken = api->io_new(api, player.wake_, PA_IO_EVENT_INPUT, OnWoken, this);
+    const timeval never = WallIn(0);
+    corker = api->time_new(api, &never, OnCorkDue, this);
+    api->time_restart(corker, nullptr);
+    return woken && corker;
+  }
+
+  void Finish() {
+    Disconnect();
+    if (corker) api->time_free(corker);
+    if (woken) api->io_free(woken);
+    if (loop) pa.pa_mainloop_free(loop);
+    // libpulse stays loaded: it keeps thread-local state that unloading
+    // would leave dangling.
+  }
+
+  static void OnWoken(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    std::uint64_t count = 0;
+    if (read(fd, &count, sizeof count) < 0) count = 0;
+    static_cast<Session*>(self)->TakeRequests();
+  }
+
+  void TakeRequests() {
+    bool quit = false, connect = false, hasClip = false;
+    std::vector<std::uint8_t> clip;
+    {
+      std::lock_guard<std::mutex> lock(player.mutex_);
+      quit = player.quit_;
+      connect = std::exchange(player.connect_, false);
+      hasClip = std::exchange(player.hasClip_, false);
+      clip.swap(player.clip_);
+    }
+    if (quit) {
+      api->quit(api, 0);
+      return;
+    }
+    if (connect) Connect();
+    if (!hasClip) return;
+    if (stream && pa.pa_stream_get_state(stream) == PA_STREAM_READY) {
+      Write(clip);
+    } else {
+      waiting.swap(clip);
+      hasWaiting = true;
+    }
+  }
+
+  void Connect() {
+    if (context) {
+      const pa_context_state_t s = pa.pa_context_get_state(context);
+      if (PA_CONTEXT_IS_GOOD(s)) return;
+      Disconnect();
+    }
+    SetState(Reach::Connecting);
+    pa_proplist* props = pa.pa_proplist_new();
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, player.label_.application.c_str());
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, player.label_.iconName.c_str());
+    context = pa.pa_context_new_with_proplist(api, player.label_.application.c_str(), props);
+    pa.pa_proplist_free(props);
+    if (!context) {
+      SetState(Reach::Failed);
+      return;
+    }
+    pa.pa_context_set_state_callback(context, OnContextState, this);
+    if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Lost();
+  }
+
+  static void OnContextState(pa_context*, void* self) {
+    auto* s = static_cast<Session*>(self);
+    switch (s->pa.pa_context_get_state(s->context)) {
+      case PA_CONTEXT_READY:
+        s->OpenStream();
+        break;
+      case PA_CONTEXT_FAILED:
+      case PA_CONTEXT_TERMINATED:
+        s->Lost();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OpenStream() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kStreamFormat.frequency),
+                              static_cast<std::uint8_t>(kStreamFormat.channels)};
+    pa_proplist* props = pa.pa_proplist_new();
+    pa.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    pa.pa_proplist_sets(props, PA_PROP_MEDIA_NAME, player.label_.stream.c_str());
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, player.label_.iconName.c_str());
+    stream = pa.pa_stream_new_with_proplist(context, player.label_.stream.c_str(), &spec, nullptr, props);
+    pa.pa_proplist_free(props);
+    if (!stream) {
+      Lost();
+      return;
+    }
+    pa.pa_stream_set_state_callback(stream, OnStreamState, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength =
+        static_cast<std::uint32_t>(kBufferUs * kStreamFormat.frequency / 1'000'000 * kStreamFormat.FrameBytes());
+    attr.prebuf = 0;  // plays from the first byte written
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa.pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0) Lost();
+  }
+
+  static void OnStreamState(pa_stream*, void* self) {
+    auto* s = static_cast<Session*>(self);
+    switch (s->pa.pa_stream_get_state(s->stream)) {
+      case PA_STREAM_READY:
+        s->SetState(Reach::Ready);
+        if (s->hasWaiting) {
+          s->hasWaiting = false;
+          std::vector<std::uint8_t> clip;
+          clip.swap(s->waiting);
+          s->Write(clip);
+        }
+        break;
+      case PA_STREAM_FAILED:
+      case PA_STREAM_TERMINATED:
+        s->Lost();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The clip is converted here, whole, then the buffer is flushed (the
+  // server drops the clip playing and rewinds) and the clip written, with
+  // the cut clip's next few milliseconds fading out under its start.
+  void Write(std::span<const std::uint8_t> wave) {
+    std::vector<std::int16_t> next = converted.Convert(wave);
+    const int channels = kStreamFormat.channels;
+    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+    const std::int64_t now = NowUs();
+    const bool corked = pa.pa_stream_is_corked(stream) > 0;
+    if (!corked && !playing.empty()) {
+      const std::int64_t at = (now - startedUs) * kStreamFormat.frequency / 1'000'000;
+      const std::int64_t frames = static_cast<std::int64_t>(playing.size()) / channels;
+      if (at >= 0 && at < frames) {
+        const int n = static_cast<int>(std::min<std::int64_t>(fade, frames - at));
+        if (next.size() < static_cast<std::size_t>(n * channels)) next.resize(static_cast<std::size_t>(n * channels));
+        MixFadingOut(next.data(), playing.data() + at * channels, n, channels, 0, fade);
+      }
+    }
+    if (pa_operation* o = pa.pa_stream_flush(stream, nullptr, nullptr)) pa.pa_operation_unref(o);
+    playing.swap(next);
+    startedUs = now;
+    if (!playing.empty()) {
+      pa.pa_stream_write(stream, playing.data(), playing.size() * sizeof(std::int16_t), nullptr, 0,
+                         PA_SEEK_RELATIVE_ON_READ);
+    }
+    if (corked && !playing.empty()) {
+      if (pa_operation* o = pa.pa_stream_cork(stream, 0, nullptr, nullptr)) pa.pa_operation_unref(o);
+    }
+    const std::uint64_t lengthUs = playing.size() / channels * 1'000'000ULL / kStreamFormat.frequency;
+    const timeval due = WallIn(lengthUs + kCorkAfterUs);
+    api->time_restart(corker, &due);
+  }
+
+  static void OnCorkDue(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* self) {
+    auto* s = static_cast<Session*>(self);
+    api->time_restart(e, nullptr);
+    if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
+    if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
+    std::vector<std::int16_t>().swap(s->playing);
+  }
+
+  // The server went away or refused us: everything of the connection goes,
+  // and the next clip connects again.
+  void Lost() {
+    Disconnect();
+    SetState(Reach::Failed);
+  }
+
+  void Disconnect() {
+    if (corker) api->time_restart(corker, nullptr);
+    if (stream) {
+      pa.pa_stream_set_state_callback(stream, nullptr, nullptr);
+      pa.pa_stream_disconnect(stream);
+      pa.pa_stream_unref(stream);
+      stream = nullptr;
+    }
+    if (context) {
+      pa.pa_context_set_state_callback(context, nullptr, nullptr);
+      pa.pa_context_disconnect(context);
+      pa.pa_context_unref(context);
+      context = nullptr;
+    }
+    std::vector<std::int16_t>().swap(playing);
+    std::vector<std::uint8_t>().swap(waiting);
+    hasWaiting = false;
+  }
+};
+
+PulsePlayer::~PulsePlayer() { Close(); }
+
+// A server is worth asking when one is named, or when the runtime folder
+// holds PulseAudio's socket (PipeWire's pulse server makes it too).
+bool PulsePlayer::MayBeThere() {
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat st {};
+  return stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void PulsePlayer::Wake() {
+  const std::uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) {
+    // The counter is full only if the thread is gone; nothing to wake.
+  }
+}
+
+void PulsePlayer::Run() {
+  Session session(*this);
+  if (session.Start()) {
+    session.TakeRequests();
+    int result = 0;
+    session.pa.pa_mainloop_run(session.loop, &result);
+  } else {
+    state_ = Reach::Failed;
+  }
+  session.Finish();
+  // SDL keeps an error message for each thread that met one.
+  SDL_TLSCleanup();
+}
+
+void PulsePlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clip_.assign(wave.begin(), wave.end());
+    hasClip_ = true;
+    if (state_ != Reach::Ready && state_ != Reach::Connecting) {
+      connect_ = true;
+      state_ = Reach::Connecting;
+    }
+  }
+  if (!thread_.joinable()) {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+      state_ = Reach::Failed;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  Wake();
+}
+
+void PulsePlayer::Close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  Wake();
+  thread_.join();
+  close(wake_);
+  wake_ = -1;
+  quit_ = false;
+  hasClip_ = connect_ = false;
+  clip_.clear();
+  state_ = Reach::Off;
+}
+
+}  // namespace ui

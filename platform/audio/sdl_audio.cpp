@@ -1,0 +1,148 @@
+#include "platform/audio/sdl_audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string_view>
+
+namespace ui {
+
+namespace {
+
+// ALSA prints a screenful of configuration errors when a machine has no
+// sound card; SDL already reports the failure to us. libasound is loaded
+// with SDL, so its error hook is found by name.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void SilenceAlsaDiagnostics() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
+}
+
+// A file's identity and age, or "-" when it is not there. A sound server
+// killed outright leaves its socket behind, and one started again makes it
+// anew: only the identity tells the two apart.
+std::string Stamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "-";
+  std::string stamp = std::to_string(st.st_ino);
+  stamp += '@';
+  stamp += std::to_string(st.st_mtim.tv_sec);
+  stamp += '.';
+  stamp += std::to_string(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
+void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fill(out, bytes); }
+
+}  // namespace
+
+SdlAudio::~SdlAudio() { Shutdown(); }
+
+bool SdlAudio::Start() {
+  if (up_) return true;
+  SilenceAlsaDiagnostics();
+  up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return up_;
+}
+
+// A failed attempt shuts SDL's audio down again: its ALSA device watcher
+// would otherwise wake the game ten times a second for nothing. ALSA keeps
+// the configuration it parsed for the attempt (some hundreds of KiB) until
+// told otherwise; it is read again at the next attempt.
+void SdlAudio::Stop() {
+  if (!up_) return;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  up_ = false;
+  using FreeConfig = int (*)();
+  if (auto free = reinterpret_cast<FreeConfig>(dlsym(RTLD_DEFAULT, "snd_config_update_free_global"))) free();
+  malloc_trim(0);
+}
+
+std::uint32_t SdlAudio::OpenDefault(AudioFeed& feed, AudioFormat& format) {
+  // 512 frames: a move's click starts about 12 ms after the move.
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = Pull;
+  want.userdata = &feed;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) return 0;
+  format.frequency = have.freq;
+  format.sdlFormat = have.format;
+  format.channels = have.channels;
+  return id;
+}
+
+bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
+  if (device_) return true;
+  if (!Start()) return false;
+  device_ = OpenDefault(feed, format);
+  if (!device_) {
+    Stop();
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+// Once paused, SDL's audio thread no longer calls the feed.
+void SdlAudio::Abandon() {
+  if (device_) SDL_PauseAudioDevice(device_, 1);
+  device_ = 0;
+  up_ = false;
+}
+
+void SdlAudio::Shutdown() {
+  Close();
+  Stop();
+}
+
+int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }
+
+// The sound cards the kernel has (their device nodes) and the sound
+// servers' sockets.
+std::string SdlAudio::Setup() {
+  std::string setup = Stamp("/dev/snd");
+  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      std::string path = runtime;
+      path += socket;
+      setup += ' ';
+      setup += Stamp(path);
+    }
+  }
+  if (const char* server = SDL_getenv("PULSE_SERVER")) {
+    std::string_view path = server;
+    if (path.starts_with("unix:")) path.remove_prefix(5);
+    setup += ' ';
+    setup += server;
+    if (path.starts_with('/')) {
+      setup += ' ';
+      setup += Stamp(std::string(path));
+    }
+  }
+  return setup;
+}
+
+// SDL keeps an error message for each thread that met one; a thread that
+// SDL did not start has to let it go itself.
+void SdlAudio::ThreadEnds() { SDL_TLSCleanup(); }
+
+std::int64_t SdlAudio::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace ui

@@ -1,0 +1,97 @@
+#include "platform/audio/sound_output.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ui {
+
+bool SoundOutput::ServerWanted(const char* sdlAudioDriver) {
+  if (!sdlAudioDriver || !*sdlAudioDriver) return true;
+  const std::string_view driver = sdlAudioDriver;
+  return driver == "pulseaudio" || driver == "pipewire";
+}
+
+void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  device_.FirstFrameShown(nowMs);
+  std::vector<std::uint8_t> clip;
+  clip.swap(pending_);
+  if (!clip.empty()) Play(clip, nowMs);
+}
+
+// A server is asked when it may be there at all, unless it failed already
+// with the same sound setup.
+bool SoundOutput::MayTryServer() {
+  if (!serverAllowed_ || !server_.MayBeThere()) return false;
+  const std::string setup = system_.Setup();
+  if (serverFailed_ && setup == failedWith_) return false;
+  tryingWith_ = setup;
+  return true;
+}
+
+void SoundOutput::Settle(std::int64_t nowMs) {
+  if (!deciding_) {
+    if (onServer_ && server_.State() != ServerClipPlayer::Reach::Ready) onServer_ = false;
+    return;
+  }
+  ServerClipPlayer::Reach reach = server_.State();
+  if (reach == ServerClipPlayer::Reach::Connecting && nowMs - decidingSince_ >= kGiveUpMs) {
+    server_.Close();  // a server that does not answer is as good as none
+    reach = ServerClipPlayer::Reach::Failed;
+  }
+  if (reach == ServerClipPlayer::Reach::Ready) {
+    deciding_ = false;
+    onServer_ = true;
+    serverFailed_ = false;
+    held_.clear();
+    device_.Close();
+  } else if (reach == ServerClipPlayer::Reach::Failed || reach == ServerClipPlayer::Reach::Off) {
+    deciding_ = false;
+    serverFailed_ = true;
+    failedWith_ = tryingWith_;
+    std::vector<std::uint8_t> clip;
+    clip.swap(held_);
+    if (!clip.empty() && nowMs - heldAt_ <= kHeldClipMs) device_.Play(clip, nowMs);
+  }
+}
+
+void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+  if (!firstFrameShown_) {
+    pending_.assign(wave.begin(), wave.end());
+    return;
+  }
+  Settle(nowMs);
+  if (!deciding_ && !onServer_ && MayTryServer()) {
+    deciding_ = true;
+    decidingSince_ = nowMs;
+  }
+  if (deciding_) {
+    held_.assign(wave.begin(), wave.end());
+    heldAt_ = nowMs;
+  }
+  if (deciding_ || onServer_) {
+    server_.Play(wave, nowMs);
+    return;
+  }
+  device_.Play(wave, nowMs);
+}
+
+std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
+  Settle(nowMs);
+  std::int64_t next = device_.Tick(nowMs);
+  const std::int64_t serverNext = server_.Tick(nowMs);
+  if (serverNext >= 0) next = next < 0 ? serverNext : std::min(next, serverNext);
+  if (deciding_) next = next < 0 ? nowMs + kLookInMs : std::min(next, nowMs + kLookInMs);
+  return next;
+}
+
+void SoundOutput::Close() {
+  server_.Close();
+  device_.Close();
+  deciding_ = onServer_ = false;
+  held_.clear();
+  pending_.clear();
+}
+
+}  // namespace ui

@@ -1,0 +1,589 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_output.h"
+#include "platform/audio/pipewire_player.h"
+#include "platform/audio/pulse_player.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/audio/sound_output.h"
+#include "platform/sdl/video_driver.h"
+#include "platform/sdl/x11_window.h"
+#include "platform/ui/app.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
+
+namespace ui {
+
+namespace {
+
+int ShiftBits(Uint16 mod) {
+  int bits = 0;
+  if (mod & KMOD_SHIFT) bits |= keys::kShiftBit;
+  if (mod & KMOD_CTRL) bits |= keys::kCtrlBit;
+  if (mod & KMOD_ALT) bits |= keys::kAltBit;
+  return bits;
+}
+
+int ButtonBit(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return keys::kLeftButton;
+    case SDL_BUTTON_RIGHT:
+      return keys::kRightButton;
+    case SDL_BUTTON_MIDDLE:
+      return keys::kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+int HeldButtons(Uint32 state) {
+  int bits = 0;
+  if (state & SDL_BUTTON_LMASK) bits |= keys::kLeftButton;
+  if (state & SDL_BUTTON_RMASK) bits |= keys::kRightButton;
+  if (state & SDL_BUTTON_MMASK) bits |= keys::kMiddleButton;
+  return bits;
+}
+
+// Keys by their place on the keyboard: runs of places whose codes follow one
+// another, then single keys. The keypad digits are matched by place so that
+// they play the board whether Num Lock is on or off.
+struct PlaceRun {
+  SDL_Scancode first, last;
+  int firstKey;
+};
+constexpr PlaceRun kPlaceRuns[] = {
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, keys::kA},
+    {SDL_SCANCODE_1, SDL_SCANCODE_9, keys::kDigit1},
+    {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, keys::kNumpad1},
+    {SDL_SCANCODE_F1, SDL_SCANCODE_F12, keys::kF1},
+    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, keys::kF13},
+};
+
+struct PlaceKey {
+  SDL_Scancode place;
+  int key;
+};
+constexpr PlaceKey kPlaceKeys[] = {
+    {SDL_SCANCODE_0, keys::kDigit0},
+    {SDL_SCANCODE_KP_0, keys::kNumpad0},
+    {SDL_SCANCODE_RETURN, keys::kEnter},
+    {SDL_SCANCODE_RETURN2, keys::kEnter},
+    {SDL_SCANCODE_KP_ENTER, keys::kEnter},
+    {SDL_SCANCODE_ESCAPE, keys::kEscape},
+    {SDL_SCANCODE_SPACE, keys::kSpace},
+    {SDL_SCANCODE_LEFT, keys::kLeft},
+    {SDL_SCANCODE_UP, keys::kUp},
+    {SDL_SCANCODE_RIGHT, keys::kRight},
+    {SDL_SCANCODE_DOWN, keys::kDown},
+    {SDL_SCANCODE_BACKSPACE, keys::kBackspace},
+    {SDL_SCANCODE_TAB, keys::kTab},
+    {SDL_SCANCODE_LSHIFT, keys::kShift},
+    {SDL_SCANCODE_RSHIFT, keys::kShift},
+    {SDL_SCANCODE_LCTRL, keys::kControl},
+    {SDL_SCANCODE_RCTRL, keys::kControl},
+    {SDL_SCANCODE_LALT, keys::kAlt},
+    {SDL_SCANCODE_RALT, keys::kAlt},
+    {SDL_SCANCODE_PAUSE, keys::kPause},
+    {SDL_SCANCODE_CAPSLOCK, keys::kCapsLock},
+    {SDL_SCANCODE_PAGEUP, keys::kPageUp},
+    {SDL_SCANCODE_PAGEDOWN, keys::kPageDown},
+    {SDL_SCANCODE_END, keys::kEnd},
+    {SDL_SCANCODE_HOME, keys::kHome},
+    {SDL_SCANCODE_PRINTSCREEN, keys::kPrintScreen},
+    {SDL_SCANCODE_INSERT, keys::kInsert},
+    {SDL_SCANCODE_DELETE, keys::kDelete},
+    {SDL_SCANCODE_LGUI, keys::kLeftSystem},
+    {SDL_SCANCODE_RGUI, keys::kRightSystem},
+    {SDL_SCANCODE_APPLICATION, keys::kMenu},
+    {SDL_SCANCODE_KP_MULTIPLY, keys::kNumpadMultiply},
+    {SDL_SCANCODE_KP_PLUS, keys::kNumpadPlus},
+    {SDL_SCANCODE_KP_MINUS, keys::kNumpadMinus},
+    {SDL_SCANCODE_KP_PERIOD, keys::kNumpadPeriod},
+    {SDL_SCANCODE_KP_DIVIDE, keys::kNumpadDivide},
+    {SDL_SCANCODE_NUMLOCKCLEAR, keys::kNumLock},
+    {SDL_SCANCODE_SCROLLLOCK, keys::kScrollLock},
+    {SDL_SCANCODE_SEMICOLON, keys::kSemicolon},
+    {SDL_SCANCODE_EQUALS, keys::kEquals},
+    {SDL_SCANCODE_COMMA, keys::kComma},
+    {SDL_SCANCODE_MINUS, keys::kMinus},
+    {SDL_SCANCODE_PERIOD, keys::kPeriod},
+    {SDL_SCANCODE_SLASH, keys::kSlash},
+    {SDL_SCANCODE_GRAVE, keys::kGrave},
+    {SDL_SCANCODE_LEFTBRACKET, keys::kLeftBracket},
+    {SDL_SCANCODE_BACKSLASH, keys::kBackslash},
+    {SDL_SCANCODE_NONUSHASH, keys::kBackslash},
+    {SDL_SCANCODE_RIGHTBRACKET, keys::kRightBracket},
+    {SDL_SCANCODE_APOSTROPHE, keys::kApostrophe},
+    {SDL_SCANCODE_NONUSBACKSLASH, keys::kExtraBackslash},
+};
+
+// The two lists above as one table by place; 0 for a key the game never gets.
+constexpr std::array<int, SDL_NUM_SCANCODES> kKeyOfPlace = [] {
+  std::array<int, SDL_NUM_SCANCODES> table{};
+  for (const PlaceRun& run : kPlaceRuns) {
+    for (int place = run.first; place <= run.last; ++place) table[place] = run.firstKey + (place - run.first);
+  }
+  for (const PlaceKey& k : kPlaceKeys) table[k.place] = k.key;
+  return table;
+}();
+
+int VirtualKeyByPlace(SDL_Scancode code) { return code >= 0 && code < SDL_NUM_SCANCODES ? kKeyOfPlace[code] : 0; }
+
+// Letters follow the keyboard layout (A is where the layout puts A); every
+// other key goes by place, and so do the letters of a layout without Latin
+// letters. A letter's place that the layout gives to punctuation (Dvorak's
+// quote where Q is) is no letter at all.
+int VirtualKey(const SDL_Keysym& key) {
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return keys::kA + (key.sym - SDLK_a);
+  const bool letterPlace = key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z;
+  if (letterPlace && key.sym < 0x80) return 0;
+  return VirtualKeyByPlace(key.scancode);
+}
+
+// CLOCK_MONOTONIC, to the microsecond: timers fall due on time, not on the
+// millisecond below it.
+std::int64_t MonotonicUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  bool videoUp = false;
+  SDL_Window* window = nullptr;
+  int scale = 1;  // screen pixels per layout pixel, each way
+  int width = 0;  // the layout's pixels
+  int height = 0;
+  // Where the layout's top-left corner is on the window: a window whose size
+  // is no whole multiple of the scale shows the layout centred.
+  int originX = 0;
+  int originY = 0;
+  // The frame is composed straight on the window surface when that holds
+  // 32-bit pixels; otherwise here, and converted over.
+  Bitmap staging;
+  bool direct = false;
+  SDL_Surface* lastSurface = nullptr;  // the surface the last frame was composed on
+  bool surfaceLost = true;             // the window got a new size since
+  bool edgesBlackened = false;         // the strips beside the layout were cleared, not yet shown
+  int xFd = -1;                        // the X connection, which the game sleeps on
+
+  // The pointer stands in the middle of the layout pixel under it.
+  float PointerX(int windowX) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(windowX - originX, scale), 0, width - 1));
+  }
+  float PointerY(int windowY) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(windowY - originY, scale), 0, height - 1));
+  }
+  static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+  bool cursorVisible = true;
+  Bitmap icon;  // the window's icon, set once the first frame is up
+  bool firstFrameShown = false;
+  // Sound: the desktop's sound server, or else SDL's audio device, reached
+  // after the first frame is on screen, so the window never waits for the
+  // sound system (platform/audio/sound_output.h).
+  SdlAudio audio;
+  AudioOutput device{audio};
+  PulsePlayer pulse;
+  PipeWirePlayer pipewire;
+  SoundServerPlayer server{
+      pipewire, pulse,
+      std::string_view(SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "") == "pulseaudio"};
+  SoundOutput sound{server, device, audio, SoundOutput::ServerWanted(SDL_getenv("SDL_AUDIODRIVER"))};
+  bool exiting = false;  // the program ends with this backend
+
+  std::string problem;  // why no window could be opened
+  void OpenWindow(const std::string& title);
+  bool CreateWindow(const std::string& title, const SDL_DisplayMode& mode);
+  void FollowWindowSize();
+  void FitDesktop();
+  void FinishStartUp();
+  void ApplyIcon();
+  void Translate(App& app, const SDL_Event& event);
+  void WaitOnDisplay(std::int64_t us);
+};
+
+void SdlBackend::Impl::OpenWindow(const std::string& title) {
+  // The plain window surface: a renderer would map OpenGL for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The game keeps running, full size, behind another program (Alt+Tab),
+  // and a game that waits for a move need not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The click that brings the game back from another program counts like
+  // any other: SDL would drop a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+  // With no session bus (a bare X server), libdbus would launch one for
+  // SDL's desktop queries and leave its daemon running after the game.
+  if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // Before SDL's X11 driver starts: it chains its own handler to this one and
+  // puts this one back when it ends, while its last requests are answered.
+  x11::SurviveStrayWindowErrors();
+  problem = video::Start();
+  if (!problem.empty()) return;
+  videoUp = true;
+
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    problem = std::string("the display shows no screen to open it on: ") + SDL_GetError();
+    return;
+  }
+  if (CreateWindow(title, mode)) return;
+  if (!window) {
+    problem = std::string("SDL could not create it: ") + SDL_GetError();
+    return;
+  }
+  // SDL draws only at 15, 16, 24 or 32 bits: on a screen of 30 or 8 bits the
+  // window is made again with a visual of 8 bits a colour, where the screen
+  // has one.
+  const std::string error = SDL_GetError();
+  const int depth = x11::ScreenDepth(window);
+  const unsigned long visual = x11::TrueColorVisual(window);
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  if (visual) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+    if (CreateWindow(title, mode)) return;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+  const bool drawable = depth == 0 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  problem = drawable ? "SDL cannot draw in it: " + error : video::UnsupportedDepth(depth);
+}
+
+// A borderless window the desktop's size shows its first frame far sooner
+// than SDL's full-screen modes, which wait for the window manager. The
+// window manager's full-screen state goes on before the window is mapped,
+// so that it is mapped over the whole monitor, panels included, without
+// waiting. Resizable, so that no window manager holds it to its first size
+// when the desktop changes. False, with `window` left for a look at its
+// screen, when SDL cannot draw in it.
+bool SdlBackend::Impl::CreateWindow(const std::string& title, const SDL_DisplayMode& mode) {
+  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  x11::MarkFullScreen(window);
+  // Before it is shown: a window SDL cannot draw in is not shown at all.
+  if (!SDL_GetWindowSurface(window)) return false;
+  SDL_ShowWindow(window);
+  FollowWindowSize();
+  xFd = x11::ConnectionFd(window);
+  SDL_StopTextInput();
+  return true;
+}
+
+// The layout follows the window: the window manager sizes a full-screen
+// window to its monitor, also when the monitor's resolution changes.
+void SdlBackend::Impl::FollowWindowSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  scale = WholeScaleFor(w, h);
+  width = w / scale;
+  height = h / scale;
+  originX = (w - width * scale) / 2;
+  originY = (h - height * scale) / 2;
+  surfaceLost = true;
+}
+
+// The desktop changed (a monitor came or went, a resolution changed): the
+// window takes the size of the monitor it is on, where no window manager
+// has done so already.
+void SdlBackend::Impl::FitDesktop() {
+  if (!window) return;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect bounds{};
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (x == bounds.x && y == bounds.y && w == bounds.w && h == bounds.h) return;
+  SDL_SetWindowPosition(window, bounds.x, bounds.y);
+  SDL_SetWindowSize(window, bounds.w, bounds.h);
+  x11::RequestFullScreen(window);
+  FollowWindowSize();
+}
+
+void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
+  InputEvent input;
+  switch (event.type) {
+    case SDL_QUIT:
+      app.RequestEnd();
+      return;
+    case SDL_AUDIODEVICEREMOVED:
+      // Headphones unplugged: the next clip goes to the new default device.
+      if (event.adevice.iscapture) return;
+      device.FinishOpening();  // so that the open device is known
+      device.OutputRemoved(event.adevice.which == audio.Device());
+      return;
+    case SDL_AUDIODEVICEADDED:
+      // A device plugged in may be the new default; devices listed at start
+      // arrive here too and change nothing.
+      if (!event.adevice.iscapture) device.OutputAdded(static_cast<int>(event.adevice.which));
+      return;
+    case SDL_DISPLAYEVENT:
+      FitDesktop();
+      app.MarkDirty();
+      return;
+    case SDL_WINDOWEVENT:
+      // Back from another program: the cursor is again as the game wants it.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_ENTER ||
+          event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        SDL_ShowCursor(cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+      }
+      // A new size: the frame follows it, and the next screen that loads
+      // lays itself out for it.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+          event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        app.MarkDirty();
+      }
+      return;
+    case SDL_MOUSEMOTION:
+      input.kind = InputEvent::Kind::MouseMove;
+      input.x = PointerX(event.motion.x);
+      input.y = PointerY(event.motion.y);
+      input.button = HeldButtons(event.motion.state);
+      input.shift = ShiftBits(SDL_GetModState());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      input.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+      input.x = PointerX(event.button.x);
+      input.y = PointerY(event.button.y);
+      input.button = ButtonBit(event.button.button);
+      input.shift = ShiftBits(SDL_GetModState());
+      if (input.button == 0) return;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // A held key's repeats arrive as further key downs, as the game expects.
+      input.kind = event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      input.key = VirtualKey(event.key.keysym);
+      input.shift = ShiftBits(event.key.keysym.mod);
+      if (input.key == 0) return;
+      break;
+    default:
+      return;
+  }
+  app.Post(input);
+}
+
+SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
+  impl_->OpenWindow(settings.title);
+  // The desktop's mixer shows the game by its title, its icon by the
+  // program's name (as its menu entry does), and what its stream plays.
+  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  impl_->pulse.SetLabel(label);
+  impl_->pipewire.SetLabel(label);
+  // The icon goes on with the first frame.
+  if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
+}
+
+void SdlBackend::PrepareToExit() { impl_->exiting = true; }
+
+bool SdlBackend::SoundDeviceOpen() { return impl_->device.IsOpen() || impl_->sound.OnServer(); }
+
+SdlBackend::~SdlBackend() {
+  // Closing an open device waits for SDL's audio thread to play out two
+  // buffers and for the sound server; at the end of the program it is only
+  // silenced, and goes with the process.
+  // A sound server's connection is simply closed.
+  impl_->server.Close();
+  const bool leaveAudio = impl_->device.IsOpen() && impl_->exiting;
+  if (leaveAudio) {
+    impl_->audio.Abandon();
+  } else {
+    impl_->audio.Shutdown();
+  }
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (impl_->videoUp) leaveAudio ? SDL_QuitSubSystem(SDL_INIT_VIDEO) : SDL_Quit();
+}
+
+bool SdlBackend::Ok() const { return impl_->window != nullptr; }
+
+const std::string& SdlBackend::Problem() const { return impl_->problem; }
+
+int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
+
+int SdlBackend::DisplayHeightPixels() const { return impl_->height; }
+
+int SdlBackend::DisplayScale() const { return impl_->scale; }
+
+std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
+
+void SdlBackend::PollInput(App& app) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) impl_->Translate(app, event);
+}
+
+void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
+  // An open device keeps SDL's audio thread waking for every buffer, played
+  // or silent; after a while without a clip it is closed, and the next clip
+  // opens it again.
+  const std::int64_t letGoAtMs = impl_->sound.Tick(NowMs());
+  if (letGoAtMs >= 0) deadlineUs = deadlineUs < 0 ? letGoAtMs * 1000 : std::min(deadlineUs, letGoAtMs * 1000);
+  SDL_Event event;
+  if (impl_->xFd >= 0) {
+    // On X the wait is one sleep on the display connection, to the
+    // microsecond: a tick is woken once, not at the millisecond below its
+    // time and again for the rest. (SDL's own wait sleeps on the same
+    // connection, in whole milliseconds.) Polling SDL first drains what it
+    // holds and flushes what the game asked of the display.
+    if (SDL_PollEvent(&event)) {
+      impl_->Translate(app, event);
+    } else {
+      impl_->WaitOnDisplay(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
+    }
+    PollInput(app);
+    return;
+  }
+  bool got = false;
+  if (deadlineUs < 0) {
+    got = SDL_WaitEvent(&event) != 0;
+  } else {
+    // SDL sleeps in whole milliseconds: it sleeps the ones below the due
+    // time, and the rest, less than one, is slept here.
+    const std::int64_t waitMs = (deadlineUs - NowUs()) / 1000;
+    got = waitMs > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX))) != 0
+                     : SDL_PollEvent(&event) != 0;
+    const std::int64_t restUs = deadlineUs - NowUs();
+    if (!got && restUs > 0) {
+      const timespec rest{0, static_cast<long>(std::min<std::int64_t>(restUs, 999'999)) * 1000};
+      nanosleep(&rest, nullptr);
+    }
+  }
+  if (got) impl_->Translate(app, event);
+  PollInput(app);
+}
+
+// Sleeps until the display sends something or `us` have passed (for ever
+// when `us` is negative).
+void SdlBackend::Impl::WaitOnDisplay(std::int64_t us) {
+  if (x11::EventsQueued(window)) return;
+  pollfd watch{xFd, POLLIN, 0};
+  if (us < 0) {
+    ppoll(&watch, 1, nullptr, nullptr);
+  } else if (us > 0) {
+    const timespec wait{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000) * 1000};
+    ppoll(&watch, 1, &wait, nullptr);
+  }
+}
+
+// The frame is composed at the window's own resolution, straight on its
+// surface where that holds 32-bit pixels; the layout's pixels are scale x
+// scale of its pixels, centred.
+Backend::Frame SdlBackend::FrameCanvas() {
+  Impl& d = *impl_;
+  if (!d.window) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+  if (!surface) return {};
+  const int w = d.width * d.scale, h = d.height * d.scale;
+  if (surface->w < d.originX + w || surface->h < d.originY + h) return {};
+  const bool fresh = d.surfaceLost || surface != d.lastSurface;
+  d.surfaceLost = false;
+  d.lastSurface = surface;
+  const Uint32 format = surface->format->format;
+  d.direct = surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface) &&
+             (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888);
+  if (fresh && (d.originX > 0 || d.originY > 0)) {
+    // The strips the layout leaves at the window's edges stay black.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    d.edgesBlackened = true;
+  }
+  if (d.direct) {
+    d.staging = Bitmap();
+    const int stride = surface->pitch / 4;
+    auto* origin =
+        static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.originY) * stride + d.originX;
+    return {Canvas(w, h, stride, origin, d.scale), fresh};
+  }
+  if (d.staging.width != w || d.staging.height != h || d.staging.scale != d.scale) {
+    d.staging = Bitmap(w, h);
+    d.staging.scale = d.scale;
+  }
+  return {Canvas(d.staging), fresh};
+}
+
+void SdlBackend::Present(std::span<const PixelRect> changed) {
+  Impl& d = *impl_;
+  if (!d.window) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+  if (!surface || surface != d.lastSurface) return;  // composed for a surface that is gone
+  const int s = d.scale;
+  const bool copy = !d.direct;
+  if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::vector<SDL_Rect> shown;
+  shown.reserve(changed.size());
+  for (const PixelRect& c : changed) {
+    const PixelRect r = Intersect(c, {0, 0, d.width, d.height});
+    if (r.Empty()) continue;
+    const SDL_Rect at{d.originX + r.x * s, d.originY + r.y * s, r.w * s, r.h * s};
+    if (copy) {
+      // The staging frame's rectangle, converted to the surface's format.
+      const std::uint32_t* src = &d.staging.At(r.x * s, r.y * s);
+      auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
+                  static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(at.w, at.h, SDL_PIXELFORMAT_ARGB8888, src, d.staging.width * 4, surface->format->format, dst,
+                        surface->pitch);
+    }
+    shown.push_back(at);
+  }
+  if (copy && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (d.edgesBlackened) {
+    shown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    d.edgesBlackened = false;
+  }
+  if (!shown.empty()) SDL_UpdateWindowSurfaceRects(d.window, shown.data(), static_cast<int>(shown.size()));
+  if (!d.firstFrameShown) d.FinishStartUp();
+}
+
+// What the first screen asked for while it was being drawn is done once its
+// frame is up: the window's icon, raising it, the cursor, the first clip.
+// None of it may hold back the first frame.
+void SdlBackend::Impl::FinishStartUp() {
+  firstFrameShown = true;
+  // A window manager that let the state set before mapping pass is asked
+  // again; one that honoured it changes nothing.
+  x11::RequestFullScreen(window);
+  SDL_RaiseWindow(window);
+  ApplyIcon();
+  if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);
+  sound.FirstFrameShown(MonotonicUs() / 1000);
+}
+
+void SdlBackend::SetCursorVisible(bool visible) {
+  impl_->cursorVisible = visible;
+  if (impl_->firstFrameShown) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) { impl_->sound.Play(wave, NowMs()); }
+
+void SdlBackend::Impl::ApplyIcon() {
+  if (icon.width <= 0) return;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                          icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+  icon = Bitmap();
+}
+
+}  // namespace ui

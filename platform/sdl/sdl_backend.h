@@ -1,0 +1,60 @@
+#pragma once
+// The real backend: one borderless window the size of the desktop showing
+// the front screen, mouse and keyboard translated to the game's codes, the
+// cursor shown from the display counter, and clips played on one audio
+// device. The loop sleeps in SDL until input or the next timer is due.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/bitmap.h"
+
+namespace ui {
+
+// What the desktop shows of the program: its window's title (also the name
+// SDL gives the program) and icon (none when empty).
+struct WindowSettings {
+  std::string title;
+  Bitmap icon;
+};
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(const WindowSettings& settings = {});
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // False when no window could be opened; the game then cannot run.
+  bool Ok() const;
+  // When not Ok, why: one line in the player's words, naming what is wrong
+  // and, where it can, what to do.
+  const std::string& Problem() const;
+  // The program ends with this backend: an open sound device is then only
+  // silenced, not closed (closing waits tens of milliseconds for SDL's audio
+  // thread), and goes with the process.
+  void PrepareToExit();
+  // Whether a sound device is open, once an open under way has finished
+  // (devices are opened on a thread of their own, after the first frame).
+  bool SoundDeviceOpen();
+
+  int DisplayWidthPixels() const override;
+  int DisplayHeightPixels() const override;
+  int DisplayScale() const override;
+  std::int64_t NowUs() override;
+  void PollInput(App& app) override;
+  void WaitInput(App& app, std::int64_t deadlineUs) override;
+  Frame FrameCanvas() override;
+  void Present(std::span<const PixelRect> changed) override;
+  void SetCursorVisible(bool visible) override;
+  void PlayWave(std::span<const std::uint8_t> wave) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ui

@@ -1,0 +1,179 @@
+#include "platform/sdl/video_driver.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+namespace ui::video {
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// SDL_VIDEODRIVER holds one driver's name or a list of them, separated by
+// commas; SDL takes them in any case.
+std::vector<std::string> NamedDrivers() {
+  std::vector<std::string> names;
+  const std::string list = Variable("SDL_VIDEODRIVER");
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    if (comma > start) names.push_back(list.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return names;
+}
+
+bool Known(const std::string& name) {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    if (strcasecmp(SDL_GetVideoDriver(i), name.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+std::string KnownList() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) list += (i ? ", " : "") + std::string(SDL_GetVideoDriver(i));
+  return list;
+}
+
+// The one driver SDL is to start, "" when SDL_VIDEODRIVER names several.
+std::string Wanted() {
+  const std::vector<std::string> named = NamedDrivers();
+  if (named.empty()) return Variable("DISPLAY").empty() ? "wayland" : "x11";
+  if (named.size() > 1) return "";
+  std::string one = named.front();
+  for (char& c : one) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return one;
+}
+
+std::string NoDisplay(const char* unset) {
+  return std::string("no display is named (") + unset + "); start the game from the desktop, or set DISPLAY";
+}
+
+// What the libraries write on the terminal while SDL connects to the
+// display is held back: an X server's reason for refusing the game, which
+// libxcb writes there, becomes part of the game's own line, and anything
+// written on a start that succeeds is passed on.
+class HeldOutput {
+ public:
+  HeldOutput() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+      if (saved_ >= 0) close(saved_);
+      saved_ = -1;
+      close(ends[0]);
+    } else {
+      held_ = ends[0];
+    }
+    close(ends[1]);
+  }
+  ~HeldOutput() { Release(); }
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  // Gives the terminal back; what was written meanwhile.
+  std::string Release() {
+    if (saved_ < 0) return "";
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(held_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(held_);
+    return text;
+  }
+
+ private:
+  int saved_ = -1;
+  int held_ = -1;
+};
+
+std::string FirstLine(const std::string& text) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Tells SDL which driver to start. Empty when SDL may start; otherwise why
+// no window can be opened, and SDL must not start.
+std::string ChooseDriver() {
+  const std::vector<std::string> named = NamedDrivers();
+  bool anyKnown = false;
+  for (const std::string& name : named) anyKnown = anyKnown || Known(name);
+  if (!named.empty() && !anyKnown) {
+    return "the video driver \"" + Variable("SDL_VIDEODRIVER") +
+           "\" named in SDL_VIDEODRIVER is unknown; unset SDL_VIDEODRIVER or name one of " + KnownList();
+  }
+  const std::string wanted = Wanted();
+  if (named.empty()) {
+    if (Variable("DISPLAY").empty() && Variable("WAYLAND_DISPLAY").empty()) {
+      return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    // Over a set but empty SDL_VIDEODRIVER too.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wanted.c_str(), SDL_HINT_OVERRIDE);
+  }
+  // libwayland finds a display by name only in the runtime folder, and says
+  // so on the terminal when there is none.
+  const std::string wayland = Variable("WAYLAND_DISPLAY");
+  if (wanted == "wayland" && !wayland.starts_with('/') && Variable("XDG_RUNTIME_DIR").empty()) {
+    return "the Wayland display \"" + (wayland.empty() ? std::string("wayland-0") : wayland) +
+           "\" cannot be reached, as XDG_RUNTIME_DIR is not set; set it, or set DISPLAY";
+  }
+  return "";
+}
+
+std::string WhyNotStarted(const std::string& said) {
+  const std::string wanted = Wanted();
+  if (wanted == "x11") {
+    const std::string display = Variable("DISPLAY");
+    if (display.empty()) return NoDisplay("DISPLAY is not set");
+    if (const std::string reason = FirstLine(said); !reason.empty()) {
+      return "the display \"" + display + "\" named in DISPLAY refused the game (" + reason +
+             "); may this user use it?";
+    }
+    return "the display \"" + display +
+           "\" named in DISPLAY cannot be reached; is its X server running, and may this user use it?";
+  }
+  if (wanted == "wayland") {
+    const std::string wayland = Variable("WAYLAND_DISPLAY");
+    return "the Wayland display \"" + (wayland.empty() ? std::string("wayland-0") : wayland) +
+           "\" cannot be reached; is its compositor running?";
+  }
+  return "the video driver named in SDL_VIDEODRIVER (\"" + Variable("SDL_VIDEODRIVER") +
+         "\") did not start: " + SDL_GetError();
+}
+
+}  // namespace
+
+std::string Start() {
+  if (std::string problem = ChooseDriver(); !problem.empty()) return problem;
+  HeldOutput held;
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  const std::string said = held.Release();
+  if (!started) return WhyNotStarted(said);
+  if (!said.empty() && write(STDERR_FILENO, said.data(), said.size()) < 0) return "";
+  return "";
+}
+
+std::string UnsupportedDepth(int depth) {
+  return "the display's colour depth of " + std::to_string(depth) +
+         " bits is not supported; run the desktop at 24 bits";
+}
+
+}  // namespace ui::video

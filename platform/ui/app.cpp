@@ -1,0 +1,368 @@
+#include "platform/ui/app.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/ui/element.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/text.h"
+#include "platform/ui/trace.h"
+
+namespace ui {
+
+namespace {
+
+// The top visible element under (x, y), in twips relative to the container's
+// client area; descends into picture boxes. Disabled buttons let the mouse
+// through to their container, as disabled controls do.
+Element* HitTest(const Container& c, float x, float y) {
+  for (Element* e : c.Children()) {
+    if (!e->Visible || !e->IsVisual() || !e->TakesMouse()) continue;
+    if (x < e->Left || y < e->Top || x >= e->Left + e->Width || y >= e->Top + e->Height) continue;
+    if (const Container* box = e->AsContainer()) {
+      if (Element* inner = HitTest(*box, x - e->Left - box->ClientLeft(), y - e->Top - box->ClientTop())) {
+        return inner;
+      }
+    }
+    return e;
+  }
+  return nullptr;
+}
+
+// A picture box's own drawing is its kind's alone; here, unlike the mouse and
+// the nesting, the App does want the one kind, and a cast says so plainly.
+void ClearBoxes(const Container& c) {
+  for (Element* e : c.Children()) {
+    if (auto* box = dynamic_cast<PictureBox*>(e)) box->ClearPaint();
+  }
+}
+
+// Keeps the nesting depth of Pump right even when End unwinds through it.
+struct DepthGuard {
+  int& depth;
+  explicit DepthGuard(int& d) : depth(d) { ++depth; }
+  ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+App::App(Backend& backend) : backend_(backend) {}
+
+InputHold::InputHold(App& app) : app_(app) { app_.HoldInput(); }
+InputHold::~InputHold() { app_.ReleaseInput(); }
+
+App::~App() = default;
+
+float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidthPixels()) * kTwipsPerPixel; }
+float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayHeightPixels()) * kTwipsPerPixel; }
+PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayWidthPixels(), backend_.DisplayHeightPixels()}; }
+int App::DisplayScale() const { return std::max(1, backend_.DisplayScale()); }
+std::int64_t App::Now() const { return backend_.NowMs(); }
+std::int64_t App::NowUs() const { return backend_.NowUs(); }
+
+int App::ShowCursor(bool show) {
+  const bool wasVisible = cursorCounter_ >= 0;
+  cursorCounter_ += show ? 1 : -1;
+  if ((cursorCounter_ >= 0) != wasVisible) backend_.SetCursorVisible(cursorCounter_ >= 0);
+  return cursorCounter_;
+}
+
+void App::PlayWave(std::span<const std::uint8_t> wave) { backend_.PlayWave(wave); }
+
+void App::DoEvents() {
+  backend_.PollInput(*this);
+  Pump();
+}
+
+void App::End() {
+  ended_ = true;
+  throw ProgramEnded{};
+}
+
+// --- the queue ---------------------------------------------------------------
+
+void App::Post(const InputEvent& event) { queue_.push_back(event); }
+
+void App::Pump() {
+  if (ended_) return;
+  {
+    DepthGuard guard(depth_);
+    try {
+      while (!ended_) {
+        if (!queue_.empty() && inputHolds_ == 0) {
+          const InputEvent event = queue_.front();
+          queue_.pop_front();
+          Dispatch(event);
+        } else if (!FireDueTimer() && !UpdateTooltip()) {
+          break;
+        }
+      }
+    } catch (const ProgramEnded&) {
+      ended_ = true;
+      if (depth_ > 1) throw;  // unwind the outer handlers too
+    }
+  }
+  if (depth_ == 0) graveyard_.clear();
+}
+
+// --- screens ---------------------------------------------------------------
+
+// The redraw of a screen that comes to the front: the whole display.
+void App::ClearPaintOf(Screen& screen) {
+  screen.ClearPaint();
+  if (screen.Elements()) ClearBoxes(*screen.Elements());
+  MarkDirty();
+}
+
+void App::ScreenShown(Screen& screen) {
+  const bool wasFront = FrontScreen() == &screen;
+  if (!wasFront) {
+    zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), &screen), zorder_.end());
+    zorder_.insert(zorder_.begin(), &screen);
+    screen.shown_ = true;
+    HideTooltip();
+    ClearPaintOf(screen);
+  }
+  Activate(&screen);
+}
+
+void App::Activate(Screen* screen) {
+  if (active_ == screen) return;
+  Screen* old = active_;
+  active_ = screen;
+  if (old && old->IsLoaded()) old->Form_Deactivate();
+  if (screen && active_ == screen && screen->IsLoaded()) screen->Form_Activate();
+  // Whatever happened to the pointer meanwhile, it is again as the counter says.
+  backend_.SetCursorVisible(cursorCounter_ >= 0);
+}
+
+void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
+  // Its timers stop at once; the elements themselves are freed only when
+  // the outermost event has finished, since a handler may still hold them.
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](Timer* t) { return !t->OwnerScreen(); }),
+                timers_.end());
+  graveyard_.push_back(std::move(elements));
+  if (FrontScreen() == &screen) MarkDirty();
+  screen.shown_ = false;
+  screen.paint_ = Bitmap();
+  screen.paintBounds_ = PixelRect();
+  zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), &screen), zorder_.end());
+  if (capture_.screen == &screen) capture_ = Capture{};
+  if (hoverScreen_ == &screen) {
+    hover_ = nullptr;
+    hoverScreen_ = nullptr;
+    HideTooltip();
+  }
+  if (active_ == &screen) {
+    active_ = nullptr;  // a screen closed while active gets no Deactivate
+    if (Screen* next = FrontScreen()) {
+      ClearPaintOf(*next);
+      Activate(next);
+    }
+  }
+}
+
+void App::ElementHidden(const Element& element) {
+  if (&element == hover_ && element.OwnerScreen() == FrontScreen()) HideTooltip();
+}
+
+void App::Damage(const PixelRect& rect) { damage_.Add(Intersect(FitOf(FrontScreen()).ToDisplay(rect), DisplayRect())); }
+
+void App::DamageDisplay(const PixelRect& rect) { damage_.Add(Intersect(rect, DisplayRect())); }
+
+// --- a screen laid out for a display of another size ------------------------
+
+Fit App::FitOf(const Screen* screen) const {
+  if (!screen || !screen->IsLoaded()) return Fit{};
+  return Fit::Of(screen->LayoutRect(), DisplayRect(), DisplayScale());
+}
+
+// The front screen composed at the size it was laid out for, then shrunk to
+// `fit.shown`, each screen pixel the average of the layout pixels it covers.
+// Only the layout pixels under `clip` are composed.
+void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
+  frame.FillRect(clip, 0xFF000000u);
+  const int s = frame.scale;
+  const PixelRect inside = Intersect({clip.x * s, clip.y * s, clip.w * s, clip.h * s}, fit.shown);
+  if (inside.Empty()) return;
+  const int dx0 = inside.x - fit.shown.x, dy0 = inside.y - fit.shown.y;
+  const auto [sx0, sx1] = SourceSpan(dx0, dx0 + inside.w, fit.shown.w, fit.layout.w);
+  const auto [sy0, sy1] = SourceSpan(dy0, dy0 + inside.h, fit.shown.h, fit.layout.h);
+  if (shrunkSource_.width != fit.layout.w || shrunkSource_.height != fit.layout.h) {
+    shrunkSource_ = Bitmap(fit.layout.w, fit.layout.h);
+  }
+  const PixelRect source = Intersect({sx0, sy0, sx1 - sx0, sy1 - sy0}, fit.layout);
+  const Canvas layer(shrunkSource_);
+  layer.FillRect(source, 0xFF000000u);
+  const Screen& screen = *FrontScreen();
+  DrawChildren(*screen.Elements(), layer, 0, 0, source);
+  layer.Blend(screen.PaintLayer(), screen.PaintBounds().x, screen.PaintBounds().y, source);
+  const Canvas out = frame.Unscaled();
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    const auto [ya, yb] = SourceSpan(y - fit.shown.y, y - fit.shown.y + 1, fit.shown.h, fit.layout.h);
+    for (int x = inside.x; x < inside.x + inside.w; ++x) {
+      const auto [xa, xb] = SourceSpan(x - fit.shown.x, x - fit.shown.x + 1, fit.shown.w, fit.layout.w);
+      std::uint32_t r = 0, g = 0, b = 0;
+      for (int sy = ya; sy < yb; ++sy) {
+        for (int sx = xa; sx < xb; ++sx) {
+          const std::uint32_t p = shrunkSource_.At(sx, sy);
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      }
+      const auto n = static_cast<std::uint32_t>((yb - ya) * (xb - xa));
+      out.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+    }
+  }
+}
+
+// --- input -----------------------------------------------------------------
+
+void App::Dispatch(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::KeyDown:
+      if (active_) active_->Form_KeyDown(event.key, event.shift);
+      break;
+    case InputEvent::Kind::KeyUp:
+      if (active_) active_->Form_KeyUp(event.key, event.shift);
+      break;
+    default:
+      DispatchMouse(event);
+      break;
+  }
+}
+
+void App::DispatchMouse(const InputEvent& raw) {
+  pointerX_ = raw.x;
+  pointerY_ = raw.y;
+  Screen* screen = FrontScreen();
+  if (!screen || !screen->IsLoaded()) return;
+  // On a screen laid out for another display the pointer points into the
+  // layout where it is shown.
+  InputEvent ev = raw;
+  const Fit fit = FitOf(screen);
+  ev.x = fit.ToLayoutX(raw.x);
+  ev.y = fit.ToLayoutY(raw.y);
+  Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
+  auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler,
+                     void (Screen::*formHandler)(int, int, float, float)) {
+    if (target) {
+      if (handler) handler(ev.button, ev.shift, ev.x - target->ScreenLeft(), ev.y - target->ScreenTop());
+    } else {
+      (s.*formHandler)(ev.button, ev.shift, ev.x, ev.y);
+    }
+  };
+
+  switch (ev.kind) {
+    case InputEvent::Kind::MouseDown: {
+      HideTooltip();
+      tooltipDue_ = -1;
+      if (!capture_.active) {
+        capture_ = Capture{true, screen, screen->LoadSerial(), hit, 0};
+      }
+      capture_.buttons |= ev.button;
+      Element* target = capture_.element;
+      Screen* s = capture_.screen;
+      deliver(target, *s, target ? target->MouseDown : MouseHandler(), &Screen::Form_MouseDown);
+      break;
+    }
+    case InputEvent::Kind::MouseUp: {
+      if (!capture_.active) break;
+      const Capture cap = capture_;
+      capture_.buttons &= ~ev.button;
+      if (capture_.buttons == 0) capture_ = Capture{};
+      // The screen that got the press may have closed in the meantime.
+      if (!cap.screen->IsLoaded() || cap.screen->LoadSerial() != cap.loadSerial) break;
+      deliver(cap.element, *cap.screen, cap.element ? cap.element->MouseUp : MouseHandler(), &Screen::Form_MouseUp);
+      if (ev.button != 1 || !cap.element || !cap.screen->IsLoaded() || cap.screen->LoadSerial() != cap.loadSerial)
+        break;
+      if (FrontScreen() == cap.screen && HitTest(*cap.screen->Elements(), ev.x, ev.y) == cap.element &&
+          cap.element->Click) {
+        cap.element->Click();
+      }
+      break;
+    }
+    case InputEvent::Kind::MouseMove: {
+      if (capture_.active) {
+        if (capture_.screen->IsLoaded() && capture_.screen->LoadSerial() == capture_.loadSerial) {
+          Element* target = capture_.element;
+          deliver(target, *capture_.screen, target ? target->MouseMove : MouseHandler(), &Screen::Form_MouseMove);
+        }
+        break;
+      }
+      UpdateHover(hit, *screen);
+      deliver(hit, *screen, hit ? hit->MouseMove : MouseHandler(), &Screen::Form_MouseMove);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// --- drawing and the loop ---------------------------------------------------
+
+// Everything the display shows inside `clip`, drawn from the bottom up, every
+// layer clipped to it, so composing a rectangle afresh gives exactly the
+// pixels a whole new frame would have there.
+void App::Compose(const Canvas& frame, const PixelRect& clip) const {
+  Screen* screen = FrontScreen();
+  if (const Fit fit = FitOf(screen); fit.kind == Fit::Kind::Shrunk) {
+    ComposeShrunk(frame, clip, fit);
+  } else if (frame.FillRect(clip, 0xFF000000u); screen && screen->IsLoaded()) {
+    DrawChildren(*screen->Elements(), frame, fit.dx, fit.dy, clip);
+    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x + fit.dx, screen->PaintBounds().y + fit.dy, clip);
+  }
+  if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
+}
+
+// The frame is composed where the backend keeps it (the window's own pixels
+// where it can), so only what changed is ever drawn.
+void App::Render() {
+  const Backend::Frame target = backend_.FrameCanvas();
+  const PixelRect display = DisplayRect();
+  const int s = DisplayScale();
+  if (target.canvas.Empty() || target.canvas.scale != s || target.canvas.width != display.w * s ||
+      target.canvas.height != display.h * s) {
+    return;
+  }
+  if (target.fresh) {
+    // Nothing of the old frame is left: the whole new one goes up.
+    unpresented_.Clear();
+    MarkDirty();
+  }
+  for (const PixelRect& r : damage_.Rects()) {
+    Compose(target.canvas, r);
+    unpresented_.Add(r);
+  }
+  damage_.Clear();
+}
+
+Bitmap App::RenderAfresh() const {
+  const PixelRect display = DisplayRect();
+  const int s = DisplayScale();
+  Bitmap frame(display.w * s, display.h * s);
+  frame.scale = s;
+  Compose(frame, display);
+  return frame;
+}
+
+void App::PresentIfDirty() {
+  if (!NeedsRedraw()) return;
+  Render();
+  if (unpresented_.Empty()) return;
+  backend_.Present(unpresented_.Rects());
+  unpresented_.Clear();
+}
+
+void App::Run() {
+  while (!ended_) {
+    backend_.PollInput(*this);
+    Pump();
+    if (ended_) break;
+    PresentIfDirty();
+    backend_.WaitInput(*this, NextDeadlineUs());
+  }
+}
+
+}  // namespace ui

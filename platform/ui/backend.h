@@ -1,0 +1,63 @@
+#pragma once
+// The one seam between the game and the outside world. The SDL backend
+// talks to a real display, mouse, keyboard and sound card; the headless
+// backend runs the same App on a virtual clock for tests.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/ui/bitmap.h"
+
+namespace ui {
+
+class App;
+
+struct InputEvent {
+  enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp };
+  Kind kind = Kind::MouseMove;
+  float x = 0;  // twips from the display's top-left corner (mouse events)
+  float y = 0;
+  int button = 0;  // mouse button bit (keys.h)
+  int key = 0;     // virtual-key code (keys.h)
+  int shift = 0;   // shift bits (keys.h)
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The display's size in layout pixels, which screens are laid out in.
+  virtual int DisplayWidthPixels() const = 0;
+  virtual int DisplayHeightPixels() const = 0;
+  // Screen pixels to a layout pixel, each way: a large display shows the
+  // layout larger, drawn finer rather than blown up.
+  virtual int DisplayScale() const { return 1; }
+  // Microseconds on a clock that only moves forward.
+  virtual std::int64_t NowUs() = 0;
+  std::int64_t NowMs() { return NowUs() / 1000; }
+  // Hands pending input to app.Post() without waiting.
+  virtual void PollInput(App& app) = 0;
+  // Sleeps until input arrives or the clock reaches `deadlineUs`
+  // (-1: no deadline), handing any input to app.Post().
+  virtual void WaitInput(App& app, std::int64_t deadlineUs) = 0;
+
+  // Where the App composes the frame: DisplayWidthPixels x
+  // DisplayHeightPixels layout pixels at DisplayScale, keeping what was
+  // composed there before unless `fresh` says it was lost (the first frame,
+  // a new size). Empty when there is nothing to draw on.
+  struct Frame {
+    Canvas canvas;
+    bool fresh = false;
+  };
+  virtual Frame FrameCanvas() = 0;
+  // Shows the frame composed on FrameCanvas(); only the `changed` rectangles
+  // (layout pixels) differ from what was shown before.
+  virtual void Present(std::span<const PixelRect> changed) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  // Starts playing a whole RIFF WAVE image without waiting, cutting any clip
+  // still playing. A clip that cannot be played gives silence. The bytes are
+  // only read during the call.
+  virtual void PlayWave(std::span<const std::uint8_t> wave) = 0;
+};
+
+}  // namespace ui

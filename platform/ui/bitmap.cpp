@@ -1,0 +1,224 @@
+#include "platform/ui/bitmap.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Bitmap::Bitmap(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+
+Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.height), scale(copyOf.scale) {
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(copyOf.At(x, y));
+  }
+}
+
+void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
+  if (w <= 0 || h <= 0) return;
+  const int x0 = std::max(x * scale, 0), y0 = std::max(y * scale, 0);
+  const int x1 = std::min((x + w) * scale, width), y1 = std::min((y + h) * scale, height);
+  for (int yy = y0; yy < y1; ++yy) {
+    std::fill(&At(x0, yy), &At(x0, yy) + std::max(0, x1 - x0), argb);
+  }
+}
+
+namespace {
+
+std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
+  const std::uint32_t a = src >> 24;
+  if (a == 255) return src;
+  if (a == 0) return dst;
+  const std::uint32_t da = dst >> 24;
+  auto ch = [&](int shift) {
+    const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+    return ((s * a + d * (255 - a)) / 255) << shift;
+  };
+  const std::uint32_t outA = a + da * (255 - a) / 255;
+  return (outA << 24) | ch(16) | ch(8) | ch(0);
+}
+
+// Blends the rectangle `to` of the canvas from a source whose row `i`, read
+// left to right from `row(i)`, lands on row `to.y + i`; returns whether any
+// pixel changed.
+template <typename RowReader>
+bool BlendRows(const Canvas& c, const PixelRect& to, RowReader row) {
+  std::uint32_t changed = 0;
+  for (int i = 0; i < to.h; ++i) {
+    auto s = row(i);
+    std::uint32_t* d = &c.At(to.x, to.y + i);
+    for (int n = 0; n < to.w; ++n, ++s, ++d) {
+      const std::uint32_t mixed = Mix(*d, *s);
+      changed |= mixed ^ *d;
+      *d = mixed;
+    }
+  }
+  return changed != 0;
+}
+
+// Reads a row of ARGB pixels or of palette indices, each as its colour.
+struct ArgbPixels {
+  const std::uint32_t* at;
+  std::uint32_t operator*() const { return *at; }
+  ArgbPixels& operator++() {
+    ++at;
+    return *this;
+  }
+};
+struct PalettePixels {
+  const std::uint8_t* at;
+  const std::uint32_t* palette;
+  std::uint32_t operator*() const { return palette[*at]; }
+  PalettePixels& operator++() {
+    ++at;
+    return *this;
+  }
+};
+
+// Walks a source row for a canvas whose pixels are `repeat` times finer:
+// each source pixel is read `repeat` times, starting `phase` reads into the
+// first one.
+template <typename Pixels>
+struct RepeatedRow {
+  Pixels pixels;
+  int repeat;
+  int phase;
+  std::uint32_t operator*() const { return *pixels; }
+  RepeatedRow& operator++() {
+    if (++phase == repeat) {
+      phase = 0;
+      ++pixels;
+    }
+    return *this;
+  }
+};
+
+// Walks a source row for a canvas whose pixels stand in no whole ratio to it:
+// canvas pixel n of the row reads source pixel (first + n) * num / den.
+template <typename Pixels>
+struct SampledRow {
+  Pixels pixels;
+  int num, den;
+  int at;     // canvas pixels from the source's left edge
+  int taken;  // source pixels stepped over so far
+  std::uint32_t operator*() const { return *pixels; }
+  SampledRow& operator++() {
+    const int next = static_cast<int>(static_cast<long long>(++at) * num / den);
+    for (; taken < next; ++taken) ++pixels;
+    return *this;
+  }
+};
+
+template <typename Pixels, typename FirstOfRow>
+bool BlendScaled(const Canvas& c, const PixelView& src, const PixelRect& to, int x, int y, FirstOfRow first) {
+  const int num = src.scale, den = c.scale;
+  // The source row and column that canvas pixel (cx, cy) reads.
+  const auto sourceOf = [&](int canvasOffset) {
+    return static_cast<int>(static_cast<long long>(canvasOffset) * num / den);
+  };
+  if (num == den) return BlendRows(c, to, [&](int i) { return first(to.y - y + i, to.x - x); });
+  if (den % num == 0) {
+    const int repeat = den / num;
+    return BlendRows(c, to, [&](int i) {
+      return RepeatedRow<Pixels>{first(sourceOf(to.y - y + i), sourceOf(to.x - x)), repeat, (to.x - x) % repeat};
+    });
+  }
+  return BlendRows(c, to, [&](int i) {
+    const int sx = sourceOf(to.x - x);
+    return SampledRow<Pixels>{first(sourceOf(to.y - y + i), sx), num, den, to.x - x, sx};
+  });
+}
+
+}  // namespace
+
+bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
+  if (src.width <= 0 || src.height <= 0 || cw <= 0 || ch <= 0) return false;
+  // In the canvas's own pixels: where the source lands and the clip.
+  const int s = scale, k = src.scale;
+  const int px = x * s, py = y * s;
+  const int pw = static_cast<int>(static_cast<long long>(src.width) * s / k);
+  const int ph = static_cast<int>(static_cast<long long>(src.height) * s / k);
+  const int x0 = std::max({px, cx * s, 0}), y0 = std::max({py, cy * s, 0});
+  const int x1 = std::min({px + pw, (cx + cw) * s, width});
+  const int y1 = std::min({py + ph, (cy + ch) * s, height});
+  if (x1 <= x0 || y1 <= y0) return false;
+  const PixelRect to{x0, y0, x1 - x0, y1 - y0};
+  // The source pixel at (column, row), read as its colour.
+  const auto offset = [&](int row, int column) { return static_cast<std::ptrdiff_t>(row) * src.width + column; };
+  if (src.argb) {
+    return BlendScaled<ArgbPixels>(*this, src, to, px, py,
+                                   [&](int row, int column) { return ArgbPixels{src.argb + offset(row, column)}; });
+  }
+  return BlendScaled<PalettePixels>(*this, src, to, px, py, [&](int row, int column) {
+    return PalettePixels{src.indices + offset(row, column), src.palette};
+  });
+}
+
+void Bitmap::CopyRect(const Bitmap& src, const PixelRect& r) {
+  const PixelRect scaled{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
+  const PixelRect c = Intersect(scaled, {0, 0, std::min(width, src.width), std::min(height, src.height)});
+  for (int yy = c.y; yy < c.y + c.h; ++yy) std::copy_n(&src.At(c.x, yy), c.w, &At(c.x, yy));
+}
+
+// --- rectangles and regions ----------------------------------------------------
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+// Presenting a rectangle costs a fixed amount besides its pixels (a copy to
+// the window and a request to the display server), reckoned here as a block
+// of 64 x 64 pixels; and a frame is seldom worth more than eight rectangles.
+constexpr long long kRectCost = 64 * 64;
+constexpr std::size_t kMaxRects = 8;
+
+// What drawing the bounding box costs beyond drawing the two apart.
+long long JoinCost(const PixelRect& a, const PixelRect& b) { return Union(a, b).Area() - a.Area() - b.Area(); }
+
+}  // namespace
+
+void Region::Add(PixelRect r) {
+  if (r.Empty()) return;
+  // A join grows the rectangle, which may then join one already passed.
+  for (std::size_t i = 0; i < rects_.size();) {
+    if (JoinCost(rects_[i], r) <= kRectCost) {
+      r = Union(rects_[i], r);
+      rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  rects_.push_back(r);
+  if (rects_.size() > kMaxRects) JoinClosestPair();
+}
+
+void Region::JoinClosestPair() {
+  std::size_t best0 = 0, best1 = 1;
+  for (std::size_t i = 0; i < rects_.size(); ++i) {
+    for (std::size_t j = i + 1; j < rects_.size(); ++j) {
+      if (JoinCost(rects_[i], rects_[j]) < JoinCost(rects_[best0], rects_[best1])) {
+        best0 = i;
+        best1 = j;
+      }
+    }
+  }
+  const PixelRect joined = Union(rects_[best0], rects_[best1]);
+  rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best1));
+  rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best0));
+  Add(joined);
+}
+
+}  // namespace ui
