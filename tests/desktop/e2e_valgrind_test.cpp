@@ -62,6 +62,12 @@ class SoundServer {
   bool Ok() const { return ok_; }
   // Whether the game plays into the sink (its sound device is open).
   bool HasPlayback() const { return !Pactl("list short sink-inputs").empty(); }
+  // Whether the game has let go of its sound after the silence: its stream
+  // closed (SDL's device) or corked (the server's own stream).
+  bool LetGo() const {
+    const std::string inputs = Pactl("list sink-inputs");
+    return inputs.find("Corked: no") == std::string::npos;
+  }
   // What a client of this server needs; SDL chooses its sound driver
   // itself, as on any desktop.
   std::vector<std::string> Client() const {
@@ -111,13 +117,13 @@ TEST_F(EndToEndTest, PlainGameUnderValgrindHasNoMemoryErrorsOrLeaks) {
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp(kValgrindPatience)) << Contents(log);
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(1)));
   ASSERT_TRUE(ShowsFrontScreen({}, kValgrindPatience)) << "the cross in cell 1\n" << Contents(log);
-  // The sound device opens for the move's sound and closes after a few
-  // seconds of silence; the sink changes each time, and SDL asks libpulse
-  // about it.
+  // The game's stream opens for the move's sound and is let go after the
+  // silence that follows: corked, or closed where SDL's device plays (the
+  // sink changes each time, and SDL asks libpulse about it).
   if (sound) {
     EXPECT_TRUE(e2e::WaitUntil([&] { return sound->HasPlayback(); }, kValgrindPatience)) << "no sound played";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !sound->HasPlayback(); }, kValgrindPatience))
-        << "the sound device stayed open";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return sound->LetGo(); }, kValgrindPatience))
+        << "the sound stream kept playing after the silence";
   }
   ASSERT_NO_FATAL_FAILURE(Key("Escape", ui::keys::kEscape));
   auto& exit = model_->forms.form3.E();
