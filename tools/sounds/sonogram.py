@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws a clip's spectrogram before and after a change, one above the other.
 
-    python3 tools/sounds/spectrogram.py BEFORE.wav AFTER.wav OUT.png
+    python3 tools/sounds/sonogram.py BEFORE.wav AFTER.wav OUT.png
 
 Each panel shows the clip's waveform (top strip) and its spectrogram: time
 across (the longer clip fills the width; ticks every 10 ms, 100 ms or 1 s),
