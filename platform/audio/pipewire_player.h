@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/clip_player.h"
 #include "platform/audio/pulse_player.h"
+#include "platform/audio/server_thread_player.h"
 
 namespace ui {
 
-class PipeWirePlayer : public ServerClipPlayer {
+class PipeWirePlayer : public ServerThreadPlayer {
  public:
   PipeWirePlayer() = default;
   ~PipeWirePlayer() override;
@@ -30,30 +30,17 @@ class PipeWirePlayer : public ServerClipPlayer {
   // Set before the first clip.
   void SetLabel(MixerLabel label) { label_ = std::move(label); }
 
-  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
-  std::int64_t Tick(std::int64_t) override { return -1; }
-  void Close() override;
   // PipeWire's socket is in the runtime folder (or one is named), and its
   // library has not failed to load.
   bool MayBeThere() override;
-  Reach State() override { return state_; }
 
   struct Session;  // the player thread's side
 
  private:
-  void Wake();
-  void Run();
+  void Run() override;
 
   MixerLabel label_;
-  std::thread thread_;
-  int wake_ = -1;  // an eventfd the player thread watches
-  std::atomic<Reach> state_{Reach::Off};
   std::atomic<bool> noLibrary_{false};
-  std::mutex mutex_;  // guards what follows against the player thread
-  std::vector<std::uint8_t> clip_;
-  bool hasClip_ = false;
-  bool connect_ = false;
-  bool quit_ = false;
 
   friend struct Session;
 };

@@ -346,13 +346,6 @@ bool PulsePlayer::MayBeThere() {
   return stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-void PulsePlayer::Wake() {
-  const std::uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) {
-    // The counter is full only if the thread is gone; nothing to wake.
-  }
-}
-
 void PulsePlayer::Run() {
   Session session(*this);
   if (session.Start()) {
@@ -365,43 +358,6 @@ void PulsePlayer::Run() {
   session.Finish();
   // SDL keeps an error message for each thread that met one.
   SDL_TLSCleanup();
-}
-
-void PulsePlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    clip_.assign(wave.begin(), wave.end());
-    hasClip_ = true;
-    if (state_ != Reach::Ready && state_ != Reach::Connecting) {
-      connect_ = true;
-      state_ = Reach::Connecting;
-    }
-  }
-  if (!thread_.joinable()) {
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_ < 0) {
-      state_ = Reach::Failed;
-      return;
-    }
-    thread_ = std::thread([this] { Run(); });
-  }
-  Wake();
-}
-
-void PulsePlayer::Close() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-  }
-  Wake();
-  thread_.join();
-  close(wake_);
-  wake_ = -1;
-  quit_ = false;
-  hasClip_ = connect_ = false;
-  clip_.clear();
-  state_ = Reach::Off;
 }
 
 }  // namespace ui

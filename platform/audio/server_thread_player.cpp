@@ -1,0 +1,52 @@
+#include "platform/audio/server_thread_player.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace ui {
+
+void ServerThreadPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clip_.assign(wave.begin(), wave.end());
+    hasClip_ = true;
+    if (state_ != Reach::Ready && state_ != Reach::Connecting) {
+      connect_ = true;
+      state_ = Reach::Connecting;
+    }
+  }
+  if (!thread_.joinable()) {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+      state_ = Reach::Failed;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  Wake();
+}
+
+void ServerThreadPlayer::Close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  Wake();
+  thread_.join();
+  close(wake_);
+  wake_ = -1;
+  quit_ = false;
+  hasClip_ = connect_ = false;
+  clip_.clear();
+  state_ = Reach::Off;
+}
+
+void ServerThreadPlayer::Wake() {
+  const std::uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) {
+    // The counter is full only if the thread is gone; nothing to wake.
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+// The game's side of a sound server player: the clip handed over, the
+// player's own thread started with the first clip and woken for each one,
+// and what the two threads share. The thread's side (connecting, the
+// stream, writing and cutting clips) is each server's own `Run`.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/clip_player.h"
+
+namespace ui {
+
+class ServerThreadPlayer : public ServerClipPlayer {
+ public:
+  // Copies the clip for the player's thread, asks it to connect if it is
+  // not connected or connecting, and wakes it (starting it the first time).
+  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
+  std::int64_t Tick(std::int64_t) override { return -1; }
+  // Ends the player's thread and forgets the clip: the next clip connects
+  // afresh.
+  void Close() override;
+  Reach State() override { return state_; }
+
+ protected:
+  ServerThreadPlayer() = default;
+  // Runs on the player's thread until it is asked to quit; a player's
+  // destructor calls Close() first.
+  virtual void Run() = 0;
+  void Wake();
+
+  std::thread thread_;
+  int wake_ = -1;  // an eventfd the player thread watches
+  std::atomic<Reach> state_{Reach::Off};
+  std::mutex mutex_;  // guards what follows against the player thread
+  std::vector<std::uint8_t> clip_;
+  bool hasClip_ = false;
+  bool connect_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace ui
