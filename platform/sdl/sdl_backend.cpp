@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_output.h"
@@ -28,6 +29,10 @@
 namespace ui {
 
 namespace {
+
+// Up to this many window pixels a frame's change is sent along the display
+// connection (a quarter of a mebibyte); past it, through shared memory.
+constexpr long long kSentAlongPixels = 256 * 256;
 
 int ShiftBits(Uint16 mod) {
   int bits = 0;
@@ -182,6 +187,8 @@ struct SdlBackend::Impl {
   bool surfaceLost = true;             // the window got a new size since
   bool edgesBlackened = false;         // the strips beside the layout were cleared, not yet shown
   int xFd = -1;                        // the X connection, which the game sleeps on
+  x11::FrameSender sender;             // small changes, sent along that connection
+  bool displayQuiet = false;           // the last wait ended with nothing from the display
 
   // The pointer stands in the middle of the layout pixel under it.
   float PointerX(int windowX) const {
@@ -216,7 +223,9 @@ struct SdlBackend::Impl {
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);
-  void WaitOnDisplay(std::int64_t us);
+  bool TakeHeld(App& app);
+  bool DisplayHasNews(std::int64_t us);
+  void ReadDisplay(App& app);
 };
 
 void SdlBackend::Impl::OpenWindow(const std::string& title) {
@@ -413,6 +422,7 @@ SdlBackend::~SdlBackend() {
   } else {
     impl_->audio.Shutdown();
   }
+  impl_->sender.Forget();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (impl_->videoUp) leaveAudio ? SDL_QuitSubSystem(SDL_INIT_VIDEO) : SDL_Quit();
 }
@@ -430,8 +440,17 @@ int SdlBackend::DisplayScale() const { return impl_->scale; }
 std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
 
 void SdlBackend::PollInput(App& app) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) impl_->Translate(app, event);
+  Impl& d = *impl_;
+  if (d.xFd < 0) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) d.Translate(app, event);
+    return;
+  }
+  d.TakeHeld(app);
+  // Right after a wait that found the display quiet there is no need to look
+  // again: the loop polls as soon as it wakes.
+  const bool lookedJustNow = std::exchange(d.displayQuiet, false);
+  if (!lookedJustNow && d.DisplayHasNews(0)) d.ReadDisplay(app);
 }
 
 void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
@@ -445,14 +464,12 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
     // On X the wait is one sleep on the display connection, to the
     // microsecond: a tick is woken once, not at the millisecond below its
     // time and again for the rest. (SDL's own wait sleeps on the same
-    // connection, in whole milliseconds.) Polling SDL first drains what it
-    // holds and flushes what the game asked of the display.
-    if (SDL_PollEvent(&event)) {
-      impl_->Translate(app, event);
-    } else {
-      impl_->WaitOnDisplay(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
-    }
-    PollInput(app);
+    // connection, in whole milliseconds.) What SDL already holds, such as a
+    // sound device's news from its thread, is taken without a sleep.
+    Impl& d = *impl_;
+    if (d.TakeHeld(app)) return;
+    d.displayQuiet = !d.DisplayHasNews(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
+    if (!d.displayQuiet) d.ReadDisplay(app);
     return;
   }
   bool got = false;
@@ -474,17 +491,37 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
   PollInput(app);
 }
 
-// Sleeps until the display sends something or `us` have passed (for ever
-// when `us` is negative).
-void SdlBackend::Impl::WaitOnDisplay(std::int64_t us) {
-  if (x11::EventsQueued(window)) return;
-  pollfd watch{xFd, POLLIN, 0};
-  if (us < 0) {
-    ppoll(&watch, 1, nullptr, nullptr);
-  } else if (us > 0) {
-    const timespec wait{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000) * 1000};
-    ppoll(&watch, 1, &wait, nullptr);
+// Hands the events SDL has queued to the app, without asking the display for
+// more; true when there were any.
+bool SdlBackend::Impl::TakeHeld(App& app) {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Translate(app, event);
+    any = true;
   }
+  return any;
+}
+
+// Sends what the game asked of the display and sleeps until the display
+// sends something or `us` have passed (for ever when `us` is negative); when
+// `us` is 0, only looks. True when there is something to read: a timer's tick with
+// nothing from the display then costs no look into the connection, which
+// SDL's own look takes a dozen reads for. A signal counts as news too: SDL
+// turns an interrupt or a request to end into a quit when it next reads.
+bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
+  if (us != 0) x11::Flush(window);
+  if (x11::EventsQueued(window)) return true;
+  pollfd watch{xFd, POLLIN, 0};
+  const timespec wait{static_cast<time_t>(std::max<std::int64_t>(us, 0) / 1'000'000),
+                      static_cast<long>(std::max<std::int64_t>(us, 0) % 1'000'000) * 1000};
+  return ppoll(&watch, 1, us < 0 ? nullptr : &wait, nullptr) != 0;
+}
+
+// SDL reads the display and queues what it means; the app gets it all.
+void SdlBackend::Impl::ReadDisplay(App& app) {
+  SDL_PumpEvents();
+  TakeHeld(app);
 }
 
 // The frame is composed at the window's own resolution, straight on its
@@ -551,7 +588,17 @@ void SdlBackend::Present(std::span<const PixelRect> changed) {
     shown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
     d.edgesBlackened = false;
   }
-  if (!shown.empty()) SDL_UpdateWindowSurfaceRects(d.window, shown.data(), static_cast<int>(shown.size()));
+  if (!shown.empty()) {
+    // A small change (the mascot's face, a banner, a lit button) goes along
+    // the display connection; a large one, such as a new screen, through
+    // SDL's shared memory.
+    long long area = 0;
+    for (const SDL_Rect& r : shown) area += static_cast<long long>(r.w) * r.h;
+    const int count = static_cast<int>(shown.size());
+    if (area > kSentAlongPixels || !d.sender.Send(d.window, surface, shown.data(), count)) {
+      SDL_UpdateWindowSurfaceRects(d.window, shown.data(), count);
+    }
+  }
   if (!d.firstFrameShown) d.FinishStartUp();
 }
 

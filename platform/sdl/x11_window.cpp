@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <bit>
 #include <initializer_list>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -118,6 +119,80 @@ bool EventsQueued(SDL_Window* window) {
   return x.display && XEventsQueued(x.display, QueuedAlready) > 0;
 }
 
+void Flush(SDL_Window* window) {
+  if (const XWindow x = Of(window); x.display) XFlush(x.display);
+}
+
+// What the sender keeps for one surface of one window: a graphics context
+// and an image header over the surface's own pixels.
+struct FrameSender::State {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  SDL_Surface* surface = nullptr;  // the surface `image` lies over
+  void* pixels = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  bool usable = false;
+
+  bool Fits(SDL_Surface* s, const XWindow& x) const {
+    return s == surface && s->pixels == pixels && s->w == width && s->h == height && s->pitch == pitch &&
+           x.display == display && x.window == window;
+  }
+  void Release() {
+    if (image) {
+      image->data = nullptr;  // the surface's pixels stay SDL's
+      XDestroyImage(image);
+    }
+    if (gc) XFreeGC(display, gc);
+    *this = State{};
+  }
+  // The image takes the surface's pixels as they are only when the server
+  // reads pixels of the same size, colour masks and byte order.
+  void Prepare(SDL_Surface* s, const XWindow& x) {
+    Release();
+    display = x.display;
+    window = x.window;
+    surface = s;
+    pixels = s->pixels;
+    width = s->w;
+    height = s->h;
+    pitch = s->pitch;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || s->format->BytesPerPixel != 4) return;
+    image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                         static_cast<char*>(s->pixels), static_cast<unsigned>(s->w), static_cast<unsigned>(s->h), 32,
+                         s->pitch);
+    if (!image) return;
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    usable = image->bits_per_pixel == 32 && image->byte_order == hostOrder && image->red_mask == s->format->Rmask &&
+             image->green_mask == s->format->Gmask && image->blue_mask == s->format->Bmask;
+    if (usable) gc = XCreateGC(display, window, 0, nullptr);
+    usable = usable && gc;
+  }
+};
+
+FrameSender::FrameSender() : state_(std::make_unique<State>()) {}
+
+FrameSender::~FrameSender() = default;
+
+bool FrameSender::Send(SDL_Window* window, SDL_Surface* surface, const SDL_Rect* rects, int count) {
+  const XWindow x = Of(window);
+  if (!x.display || !surface || !surface->pixels) return false;
+  State& st = *state_;
+  if (!st.Fits(surface, x)) st.Prepare(surface, x);
+  if (!st.usable) return false;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    XPutImage(st.display, st.window, st.gc, st.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+              static_cast<unsigned>(r.h));
+  }
+  XFlush(st.display);
+  return true;
+}
+
+void FrameSender::Forget() { state_->Release(); }
+
 #else
 
 bool MarkFullScreen(SDL_Window*) { return false; }
@@ -127,6 +202,13 @@ int ScreenDepth(SDL_Window*) { return 0; }
 unsigned long TrueColorVisual(SDL_Window*) { return 0; }
 int ConnectionFd(SDL_Window*) { return -1; }
 bool EventsQueued(SDL_Window*) { return false; }
+void Flush(SDL_Window*) {}
+
+struct FrameSender::State {};
+FrameSender::FrameSender() : state_(std::make_unique<State>()) {}
+FrameSender::~FrameSender() = default;
+bool FrameSender::Send(SDL_Window*, SDL_Surface*, const SDL_Rect*, int) { return false; }
+void FrameSender::Forget() {}
 
 #endif
 

@@ -5,6 +5,10 @@
 // a panel places it below the panel. Under any other video driver these do
 // nothing.
 
+#include <memory>
+
+struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace ui::x11 {
@@ -37,5 +41,34 @@ int ConnectionFd(SDL_Window* window);
 // Whether Xlib already holds events read from the socket that SDL has not
 // taken yet (a sleep on the socket would not see them).
 bool EventsQueued(SDL_Window* window);
+// Sends the requests Xlib holds for the display, and takes into Xlib's queue
+// the events that came in meanwhile.
+void Flush(SDL_Window* window);
+
+// Shows a small change of the window's frame by sending its pixels inside
+// the X requests themselves. SDL's update of the window surface puts the
+// pixels from shared memory and then waits for the server to answer (it may
+// not touch that memory again before the server has read it): a round trip,
+// and a wake-up of the game, for each frame. A change the size of the
+// mascot's face costs less sent along the connection, with no answer to wait
+// for. Large changes are cheaper through shared memory, and go through SDL.
+class FrameSender {
+ public:
+  FrameSender();
+  ~FrameSender();
+  FrameSender(const FrameSender&) = delete;
+  FrameSender& operator=(const FrameSender&) = delete;
+
+  // Sends the rectangles (window pixels) of the window's surface to the
+  // window. False, having sent nothing, when the window is not on X or its
+  // surface is not laid out as the server takes pixels.
+  bool Send(SDL_Window* window, SDL_Surface* surface, const SDL_Rect* rects, int count);
+  // Lets go of what it holds on the display; before the window goes.
+  void Forget();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace ui::x11
