@@ -61,6 +61,13 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   void Key(const std::string& name, int code);
 
   screens::Form111Elements& Main() { return model_->Main(); }
+  // The cheering mascot and the flashing YOU WIN banner, in any of their
+  // frames.
+  std::vector<e2e::Look> Celebration() {
+    auto& e = Main();
+    return {{&e.Image15, {e.rboy1(1).Picture, e.rboy2(2).Picture}},
+            {&e.rboy(0), {e.Image3.Picture, e.Image16.Picture}, 170, 0}};
+  }
 
   // What the game wrote to `output` (its stdout and stderr, see LaunchWith):
   // success when nothing.

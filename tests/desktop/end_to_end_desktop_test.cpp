@@ -2,8 +2,9 @@
 // silence without a word on the terminal, a game killed while it hides the
 // pointer leaves the pointer visible, a press on ABOUT released beside it
 // pulls nothing in front of help or REALLY?, a window given a new size is
-// drawn at that size, a 30-bit screen shows the game, and a game that
-// cannot start says why in one line of its own.
+// drawn at that size, a 30-bit screen shows the game, a game asked to end
+// leaves at once, and a game that cannot start says why in one line of its
+// own.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -104,6 +105,30 @@ TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen again";
   ASSERT_TRUE(display_->Xdo("key Return"));  // YES
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+}
+
+// Logging out asks every program to end (SIGTERM). The game leaves at once
+// both when it waits for a move and when its mascot cheers, with its timers
+// running and nothing coming from the display.
+TEST_F(EndToEndTest, AGameAskedToEndLeavesAtOnceWaitingOrCheering) {
+  for (const bool cheering : {false, true}) {
+    SCOPED_TRACE(cheering ? "cheering" : "waiting for a move");
+    ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
+    ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+    if (cheering) {
+      for (int cell : {1, 9, 7}) {
+        ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(cell)));
+        model_->backend.Advance(500);  // the computer's answer
+        ASSERT_TRUE(ShowsFrontScreen()) << "after the cross in cell " << cell;
+      }
+      ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(8)));
+      ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
+      ASSERT_TRUE(ShowsFrontScreen(Celebration()));
+    }
+    kill(game_->Pid(), SIGTERM);
+    EXPECT_EQ(game_->WaitForExit(2), 0);
+    EXPECT_FALSE(game_->Running()) << "still running 2 s after SIGTERM";
+  }
 }
 
 // When a monitor's resolution changes, the window manager gives the

@@ -15,12 +15,6 @@ namespace {
 
 namespace keys = ui::keys;
 
-// The cheering mascot and the flashing YOU WIN banner, in any of their frames.
-std::vector<e2e::Look> Celebration(screens::Form111Elements& e) {
-  return {{&e.Image15, {e.rboy1(1).Picture, e.rboy2(2).Picture}},
-          {&e.rboy(0), {e.Image3.Picture, e.Image16.Picture}, 170, 0}};
-}
-
 // The keypad's digits lie like the cells: 7 8 9 on top for cells 1 2 3.
 constexpr int kKeypadDigitOfCell[] = {0, 7, 8, 9, 4, 5, 6, 1, 2, 3};
 
@@ -39,7 +33,7 @@ TEST_P(EndToEndTest, OnePlayerGameWonByCrosses) {
       << "the computer did not answer 5, 3 and 4";
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(8)));
   ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
-  EXPECT_TRUE(ShowsFrontScreen(Celebration(Main()))) << "YOU WIN with the mascot above the crosses board";
+  EXPECT_TRUE(ShowsFrontScreen(Celebration())) << "YOU WIN with the mascot above the crosses board";
 }
 
 // Two players taking turns on the keypad, each of its nine digits once;
@@ -58,7 +52,7 @@ TEST_P(EndToEndTest, TwoPlayerGameFromTheKeypad) {
     }
   }
   ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
-  EXPECT_TRUE(ShowsFrontScreen(Celebration(Main()))) << "YOU WIN with the mascot above the crosses board";
+  EXPECT_TRUE(ShowsFrontScreen(Celebration())) << "YOU WIN with the mascot above the crosses board";
 }
 
 // Help by F1 and by the title, the about screen and its return, then the
