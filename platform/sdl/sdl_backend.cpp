@@ -189,6 +189,7 @@ struct SdlBackend::Impl {
   int xFd = -1;                        // the X connection, which the game sleeps on
   x11::FrameSender sender;             // small changes, sent along that connection
   bool displayQuiet = false;           // the last wait ended with nothing from the display
+  std::vector<SDL_Rect> shown;         // the window rectangles of the frame being presented
 
   // The pointer stands in the middle of the layout pixel under it.
   float PointerX(int windowX) const {
@@ -467,6 +468,7 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
     // connection, in whole milliseconds.) What SDL already holds, such as a
     // sound device's news from its thread, is taken without a sleep.
     Impl& d = *impl_;
+    x11::Flush(d.window);  // the frame just presented, and whatever else was asked
     if (d.TakeHeld(app)) return;
     d.displayQuiet = !d.DisplayHasNews(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
     if (!d.displayQuiet) d.ReadDisplay(app);
@@ -503,14 +505,14 @@ bool SdlBackend::Impl::TakeHeld(App& app) {
   return any;
 }
 
-// Sends what the game asked of the display and sleeps until the display
-// sends something or `us` have passed (for ever when `us` is negative); when
-// `us` is 0, only looks. True when there is something to read: a timer's tick with
-// nothing from the display then costs no look into the connection, which
-// SDL's own look takes a dozen reads for. A signal counts as news too: SDL
-// turns an interrupt or a request to end into a quit when it next reads.
+// Sleeps until the display sends something or `us` have passed: for ever
+// when `us` is negative; when 0, only looks. True when there is something to
+// read. (A sleep comes after a flush, which sends what the game asked of the
+// display and takes in what the display sent meanwhile.) A timer's tick with nothing from the
+// display so costs no look into the connection by SDL, which takes a dozen
+// reads. A signal counts as news too: SDL turns an interrupt or a request to
+// end into a quit when it next reads.
 bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
-  if (us != 0) x11::Flush(window);
   if (x11::EventsQueued(window)) return true;
   pollfd watch{xFd, POLLIN, 0};
   const timespec wait{static_cast<time_t>(std::max<std::int64_t>(us, 0) / 1'000'000),
@@ -567,8 +569,8 @@ void SdlBackend::Present(std::span<const PixelRect> changed) {
   const int s = d.scale;
   const bool copy = !d.direct;
   if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  std::vector<SDL_Rect> shown;
-  shown.reserve(changed.size());
+  std::vector<SDL_Rect>& shown = d.shown;
+  shown.clear();
   for (const PixelRect& c : changed) {
     const PixelRect r = Intersect(c, {0, 0, d.width, d.height});
     if (r.Empty()) continue;
@@ -590,8 +592,9 @@ void SdlBackend::Present(std::span<const PixelRect> changed) {
   }
   if (!shown.empty()) {
     // A small change (the mascot's face, a banner, a lit button) goes along
-    // the display connection; a large one, such as a new screen, through
-    // SDL's shared memory.
+    // the display connection, with the flush that starts the wait after
+    // every present; a large one, such as a new screen, through SDL's shared
+    // memory at once.
     long long area = 0;
     for (const SDL_Rect& r : shown) area += static_cast<long long>(r.w) * r.h;
     const int count = static_cast<int>(shown.size());

@@ -187,7 +187,6 @@ bool FrameSender::Send(SDL_Window* window, SDL_Surface* surface, const SDL_Rect*
     XPutImage(st.display, st.window, st.gc, st.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
               static_cast<unsigned>(r.h));
   }
-  XFlush(st.display);
   return true;
 }
 

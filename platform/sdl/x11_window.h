@@ -59,9 +59,10 @@ class FrameSender {
   FrameSender(const FrameSender&) = delete;
   FrameSender& operator=(const FrameSender&) = delete;
 
-  // Sends the rectangles (window pixels) of the window's surface to the
-  // window. False, having sent nothing, when the window is not on X or its
-  // surface is not laid out as the server takes pixels.
+  // Puts the rectangles (window pixels) of the window's surface to the
+  // window; they leave with the next Flush(). False, having put nothing,
+  // when the window is not on X or its surface is not laid out as the server
+  // takes pixels.
   bool Send(SDL_Window* window, SDL_Surface* surface, const SDL_Rect* rects, int count);
   // Lets go of what it holds on the display; before the window goes.
   void Forget();

@@ -47,7 +47,11 @@ bool BlendRows(const Canvas& c, const PixelRect& to, RowReader row) {
     auto s = row(i);
     std::uint32_t* d = &c.At(to.x, to.y + i);
     for (int n = 0; n < to.w; ++n, ++s, ++d) {
-      const std::uint32_t mixed = Mix(*d, *s);
+      // Most pixels of a picture are opaque or clear: those take no mixing.
+      const std::uint32_t from = *s;
+      const std::uint32_t alpha = from >> 24;
+      if (alpha == 0) continue;
+      const std::uint32_t mixed = alpha == 255 ? from : Mix(*d, from);
       changed |= mixed ^ *d;
       *d = mixed;
     }
