@@ -31,8 +31,11 @@ namespace ui {
 namespace {
 
 // Up to this many window pixels a frame's change is sent along the display
-// connection (a quarter of a mebibyte); past it, through shared memory.
-constexpr long long kSentAlongPixels = 256 * 256;
+// connection (64 KiB: the mascot's face at any scale, a banner or a lit
+// button at the smaller ones); past it, through shared memory, which the
+// server takes in one go where a larger write would cross the connection in
+// pieces, each a wake-up of both ends.
+constexpr long long kSentAlongPixels = 128 * 128;
 
 int ShiftBits(Uint16 mod) {
   int bits = 0;
