@@ -1,9 +1,10 @@
 #pragma once
-// The window manager's full-screen state for the game's window, asked for
-// through Xlib when SDL runs on X11 (EWMH _NET_WM_STATE_FULLSCREEN). A
-// borderless window the desktop's size is not enough: a window manager with
-// a panel places it below the panel. Under any other video driver these do
-// nothing.
+// What the game asks of the X server itself, through Xlib, when SDL runs on
+// X11: the window manager's full-screen state for the game's window (EWMH
+// _NET_WM_STATE_FULLSCREEN; a borderless window the desktop's size is not
+// enough, a window manager with a panel places it below the panel), the
+// connection to sleep on, and small frames sent along it. Under any other
+// video driver these do nothing.
 
 #include <memory>
 
