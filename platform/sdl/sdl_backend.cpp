@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -193,6 +194,10 @@ struct SdlBackend::Impl {
   x11::FrameSender sender;             // small changes, sent along that connection
   bool displayQuiet = false;           // the last wait ended with nothing from the display
   std::vector<SDL_Rect> shown;         // the window rectangles of the frame being presented
+  // A request to end is let in only while the game sleeps on the display
+  // (see HoldRequestsToEnd); this is the thread's mask for that sleep.
+  bool endHeld = false;
+  sigset_t sleepMask{};
 
   // The pointer stands in the middle of the layout pixel under it.
   float PointerX(int windowX) const {
@@ -230,7 +235,31 @@ struct SdlBackend::Impl {
   bool TakeHeld(App& app);
   bool DisplayHasNews(std::int64_t us);
   void ReadDisplay(App& app);
+  void HoldRequestsToEnd();
+  void LetInRequestsToEnd();
 };
+
+// SDL's handler for a request to end (SIGTERM when the desktop logs out,
+// SIGINT from a terminal) only notes it, and the quit is queued when SDL next
+// reads the display. One that came while a frame was drawn, or that went to
+// another of the game's threads, would so wait for the display's next news,
+// which a game waiting for a move or a cheering mascot may never get. So the
+// requests are held back in every thread (threads started later inherit the
+// mask) and let in only by the sleep on the display, which they end; that
+// counts as news, and the read that follows turns it into the quit.
+void SdlBackend::Impl::HoldRequestsToEnd() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGINT);
+  endHeld = pthread_sigmask(SIG_BLOCK, &held, &sleepMask) == 0;
+}
+
+// Back to the mask the game started with, while SDL's handler is still up to
+// take a request that came meanwhile.
+void SdlBackend::Impl::LetInRequestsToEnd() {
+  if (std::exchange(endHeld, false)) pthread_sigmask(SIG_SETMASK, &sleepMask, nullptr);
+}
 
 void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // The plain window surface: a renderer would map OpenGL for nothing.
@@ -249,6 +278,7 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
+  HoldRequestsToEnd();  // before SDL or the sound start a thread
   problem = video::Start();
   if (!problem.empty()) return;
   videoUp = true;
@@ -298,6 +328,9 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const SDL_DisplayM
   SDL_ShowWindow(window);
   FollowWindowSize();
   xFd = x11::ConnectionFd(window);
+  // Without an X connection SDL sleeps in its own waits, reading the display
+  // every few milliseconds: it sees a request to end on its own.
+  if (xFd < 0) LetInRequestsToEnd();
   SDL_StopTextInput();
   return true;
 }
@@ -428,6 +461,7 @@ SdlBackend::~SdlBackend() {
   }
   impl_->sender.Forget();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  impl_->LetInRequestsToEnd();
   if (impl_->videoUp) leaveAudio ? SDL_QuitSubSystem(SDL_INIT_VIDEO) : SDL_Quit();
 }
 
@@ -511,16 +545,16 @@ bool SdlBackend::Impl::TakeHeld(App& app) {
 // Sleeps until the display sends something or `us` have passed: for ever
 // when `us` is negative; when 0, only looks. True when there is something to
 // read. (A sleep comes after a flush, which sends what the game asked of the
-// display and takes in what the display sent meanwhile.) A timer's tick with nothing from the
-// display so costs no look into the connection by SDL, which takes a dozen
-// reads. A signal counts as news too: SDL turns an interrupt or a request to
-// end into a quit when it next reads.
+// display and takes in what the display sent meanwhile.) A timer's tick with
+// nothing from the display so costs no look into the connection by SDL, which
+// takes a dozen reads. A request to end, let in only during this sleep,
+// counts as news too: SDL turns it into a quit when it next reads.
 bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
   if (x11::EventsQueued(window)) return true;
   pollfd watch{xFd, POLLIN, 0};
   const timespec wait{static_cast<time_t>(std::max<std::int64_t>(us, 0) / 1'000'000),
                       static_cast<long>(std::max<std::int64_t>(us, 0) % 1'000'000) * 1000};
-  return ppoll(&watch, 1, us < 0 ? nullptr : &wait, nullptr) != 0;
+  return ppoll(&watch, 1, us < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr) != 0;
 }
 
 // SDL reads the display and queues what it means; the app gets it all.

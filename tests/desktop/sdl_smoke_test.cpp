@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +381,20 @@ TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
   EXPECT_LE(waits, 3) << "woken before the deadline";
   backend_->WaitInput(*app_, deadline - 10'000);  // a deadline already past only polls
   EXPECT_TRUE(probe_->downs.empty());
+}
+
+// A request to end (SIGTERM when the desktop logs out) that comes while the
+// game is busy, not asleep, ends it at its next wait, with nothing coming
+// from the display to wake it. The same request while it sleeps is in the
+// end-to-end tests.
+TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_FALSE(app_->Ended());
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  const std::int64_t start = backend_->NowUs();
+  backend_->WaitInput(*app_, start + 2'000'000);
+  EXPECT_TRUE(app_->Ended());
+  EXPECT_LT(backend_->NowUs() - start, 1'000'000) << "the wait ran to its deadline";
 }
 
 // Finds the device the backend opened: the only one SDL reports as open.
