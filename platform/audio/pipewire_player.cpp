@@ -44,6 +44,8 @@ struct Library {
   PW_FUNCTION(pw_context_new);
   PW_FUNCTION(pw_context_connect);
   PW_FUNCTION(pw_context_destroy);
+  PW_FUNCTION(pw_context_get_data_loop);
+  PW_FUNCTION(pw_data_loop_invoke);
   PW_FUNCTION(pw_core_disconnect);
   PW_FUNCTION(pw_properties_new);
   PW_FUNCTION(pw_stream_new);
@@ -73,6 +75,8 @@ struct Library {
     PW_FIND(pw_context_new);
     PW_FIND(pw_context_connect);
     PW_FIND(pw_context_destroy);
+    PW_FIND(pw_context_get_data_loop);
+    PW_FIND(pw_data_loop_invoke);
     PW_FIND(pw_core_disconnect);
     PW_FIND(pw_properties_new);
     PW_FIND(pw_stream_new);
@@ -90,7 +94,10 @@ struct Library {
 }  // namespace
 
 // Everything the player thread owns: the library, its loop, the connection
-// and the stream, and the clip playing with the one it cut.
+// and the stream. The stream's periods are filled on PipeWire's real-time
+// thread for the connection, where the server's wake-up arrives, not passed
+// on to the player thread each time: that thread owns the clip playing and
+// the one it cut, and a new clip is handed to it between two periods.
 struct PipeWirePlayer::Session {
   PipeWirePlayer& player;
   Library pw;
@@ -101,6 +108,7 @@ struct PipeWirePlayer::Session {
   spa_source* lose = nullptr;  // lets a connection go that failed inside its own callbacks
   bool lost = false;
   pw_context* context = nullptr;
+  pw_data_loop* periods = nullptr;  // the connection's real-time thread, which fills the periods
   pw_core* core = nullptr;
   spa_hook coreListener{};
   pw_stream* stream = nullptr;
@@ -108,9 +116,13 @@ struct PipeWirePlayer::Session {
   pw_core_events coreEvents{};
   pw_stream_events streamEvents{};
   bool active = false;
-  std::vector<std::int16_t> playing, cut;  // the clip and the clip it cut, as the stream plays them
-  std::size_t at = 0, cutAt = 0;           // frames of each handed to the stream
+  // The real-time thread's: the clip and the clip it cut, as the stream
+  // plays them, and the frames of each handed to the stream.
+  std::vector<std::int16_t> playing, cut;
+  std::size_t at = 0, cutAt = 0;
   int fadeDone = 0;
+  // Handed over between two periods: the next clip in, what it replaced out.
+  std::vector<std::int16_t> incoming, outgoing;
   std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
   WholeClips converted{kStreamFormat};
@@ -184,6 +196,7 @@ struct PipeWirePlayer::Session {
     SetState(Reach::Connecting);
     context = pw.pw_context_new(loop, nullptr, 0);
     if (!context) return Lost();
+    periods = pw.pw_context_get_data_loop(context);
     const MixerLabel& label = player.label_;
     core = pw.pw_context_connect(context,
                                  pw.pw_properties_new(PW_KEY_APP_NAME, label.application.c_str(), PW_KEY_APP_ICON_NAME,
@@ -208,8 +221,8 @@ struct PipeWirePlayer::Session {
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
     const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags =
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_INACTIVE | PW_STREAM_FLAG_MAP_BUFFERS);
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_INACTIVE |
+                                                    PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (pw.pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) Lost();
   }
 
@@ -240,22 +253,46 @@ struct PipeWirePlayer::Session {
   // The clip is converted here, whole; the stream's next period takes it
   // from its start, with the clip it cut fading out under it.
   void Start(std::span<const std::uint8_t> wave) {
-    std::vector<std::int16_t> next = converted.Convert(wave);
-    const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
-    if (active && at < playing.size() / channels) {
-      cut.swap(playing);
-      cutAt = at;
-      fadeDone = 0;
-    }
-    playing.swap(next);
-    at = 0;
-    if (!active && !playing.empty()) {
+    incoming = converted.Convert(wave);
+    const std::size_t frames = incoming.size() / static_cast<std::size_t>(kStreamFormat.channels);
+    HandOver(OnClipHandedOver);
+    if (!active && frames > 0) {
       active = true;
       pw.pw_stream_set_active(stream, true);
     }
-    const std::int64_t lengthNs =
-        static_cast<std::int64_t>(playing.size() / channels) * 1'000'000'000 / kStreamFormat.frequency;
-    ScheduleRest(lengthNs + kRestAfterNs);
+    ScheduleRest(static_cast<std::int64_t>(frames) * 1'000'000'000 / kStreamFormat.frequency + kRestAfterNs);
+  }
+
+  // Runs `between` on the real-time thread between two periods and waits for
+  // it; what it handed back is let go here, off that thread.
+  void HandOver(spa_invoke_func_t between) {
+    pw.pw_data_loop_invoke(periods, between, 0, nullptr, 0, true, this);
+    std::vector<std::int16_t>().swap(incoming);
+    std::vector<std::int16_t>().swap(outgoing);
+  }
+
+  // The new clip plays from its start; one still playing is cut, and fades.
+  static int OnClipHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
+    auto* s = static_cast<Session*>(self);
+    const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
+    if (s->at < s->playing.size() / channels) {
+      s->outgoing.swap(s->cut);
+      s->cut.swap(s->playing);
+      s->cutAt = s->at;
+      s->fadeDone = 0;
+    }
+    s->playing.swap(s->incoming);  // the clip that had ended goes back, if any
+    s->at = 0;
+    return 0;
+  }
+
+  // A stream at rest keeps no clip.
+  static int OnRestHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
+    auto* s = static_cast<Session*>(self);
+    s->outgoing.swap(s->cut);
+    s->incoming.swap(s->playing);
+    s->at = 0;
+    return 0;
   }
 
   void ScheduleRest(std::int64_t ns) {
@@ -269,13 +306,11 @@ struct PipeWirePlayer::Session {
     if (!s->stream || !s->active) return;
     s->active = false;
     s->pw.pw_stream_set_active(s->stream, false);
-    std::vector<std::int16_t>().swap(s->playing);
-    std::vector<std::int16_t>().swap(s->cut);
-    s->at = 0;
+    s->HandOver(OnRestHandedOver);
   }
 
-  // The stream wants its next period: the clip from where it is, silence
-  // after it, and the cut clip's fade mixed in.
+  // The stream wants its next period (on the real-time thread): the clip
+  // from where it is, silence after it, and the cut clip's fade mixed in.
   static void OnProcess(void* self) {
     auto* s = static_cast<Session*>(self);
     pw_buffer* b = s->pw.pw_stream_dequeue_buffer(s->stream);
@@ -344,6 +379,7 @@ struct PipeWirePlayer::Session {
     if (context) {
       pw.pw_context_destroy(context);
       context = nullptr;
+      periods = nullptr;
     }
     active = false;
     std::vector<std::int16_t>().swap(playing);

@@ -4,9 +4,9 @@
 // queued, so a large buffer would cost latency there; a stream of small
 // periods (1024 frames) that is set inactive between clips costs less than
 // its pulse server does. Each clip is converted whole on the player's own
-// thread, which also fills the stream's buffers; the next clip cuts it at
-// once, the cut one fading out under its start. The game's thread only hands
-// a clip over.
+// thread and handed to PipeWire's real-time thread, which fills the stream's
+// buffers from it; the next clip cuts it at once, the cut one fading out
+// under its start. The game's thread only hands a clip over.
 
 #include <atomic>
 #include <cstdint>
