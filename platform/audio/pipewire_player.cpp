@@ -27,8 +27,11 @@ constexpr AudioFormat kStreamFormat{48000, 0x8010 /* AUDIO_S16LSB */, 2};
 // The period PipeWire asks for: 21 ms. Half of it costs twice the wake-ups;
 // twice it, latency past what a click may take.
 constexpr const char* kLatency = "1024/48000";
-// A stream whose clip has ended is set inactive this long after.
-constexpr std::int64_t kRestAfterNs = 200'000'000;
+// A stream whose clip has ended is set inactive this long after: about three
+// periods, by when its last one has left the stream. (While the mascot
+// cheers, a clip of 0.66 s starts every second; every period the stream stays
+// active after it costs a wake-up of the game and of the server.)
+constexpr std::int64_t kRestAfterNs = 60'000'000;
 
 // libpipewire's functions, found when the library is loaded: the game does
 // not link it, so that a game without PipeWire never maps it.
