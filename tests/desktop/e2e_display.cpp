@@ -82,14 +82,20 @@ std::string ReadLine(int fd, double seconds, const std::function<bool()>& alive)
 
 // --- Program -------------------------------------------------------------------
 
-Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output) {
+Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output,
+                 const std::string& trace) {
   std::vector<std::string> args = argv;
-  std::vector<std::string> vars = EnvironmentWith(env);
+  std::vector<std::string> changes = env;
+  if (!trace.empty()) changes.push_back("TICTACTOE_TRACE_FD=" + std::to_string(kTraceFd));
+  std::vector<std::string> vars = EnvironmentWith(changes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!output.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  if (!trace.empty()) {
+    posix_spawn_file_actions_addopen(&actions, kTraceFd, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   }
   // It stays in the test's process group, so that whatever stops the test
   // (Ctrl+C, a ctest timeout) stops it too.

@@ -35,7 +35,8 @@ void EndToEndTest::StartGame(const std::vector<std::string>& command, const std:
   }
   std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), environment.begin(), environment.end());
-  game_ = std::make_unique<e2e::Program>(command, env, output);
+  trace_ = std::make_unique<e2e::GameTrace>();
+  game_ = std::make_unique<e2e::Program>(command, env, output, trace_->Path());
   ASSERT_TRUE(game_->Started()) << "could not start " << command.front();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktop/e2e_trace.h"
 #include "tests/support/e2e_display.h"
 #include "tests/support/e2e_layout.h"
 
@@ -82,6 +83,7 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
 
   std::unique_ptr<e2e::VirtualDisplay> display_;
   std::unique_ptr<e2e::Program> game_;
+  std::unique_ptr<e2e::GameTrace> trace_;  // the game's timer ticks
   std::unique_ptr<e2e::Model> model_;
   int scale_ = 1;
 };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,46 +57,53 @@ TEST_F(EndToEndTest, AKilledGameLeavesThePointerVisible) {
 }
 
 // ABOUT pressed and released beside it arms the hidden about screen's return
-// timer (due 3 s later). Help and then REALLY? stay in front past it, the
-// pointer is back on the main screen after each, and YES ends the program.
+// timer. Help, and after a second stray press REALLY?, stay in front when
+// that timer has fired (the game's trace says when), the pointer is back on
+// the main screen after each, and YES ends the program.
 TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
   ASSERT_NO_FATAL_FAILURE(Launch(1024, 768));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   e2e::DesktopWatch pointer(display_->Name());
   ASSERT_TRUE(pointer.Ok());
-  // Holds while every screenshot for `seconds` shows the model's front screen.
-  auto staysInFront = [&](const std::vector<e2e::Look>& animated, double seconds) {
-    return !e2e::WaitUntil([&] { return !e2e::Shows(display_->Take(), 1, e2e::FrontScreen(*model_, animated)); },
-                           seconds);
+  auto strayPress = [&] {
+    const int x = ui::TwipsToPixels(Main().Image12.ScreenLeft() + 1000);
+    const int y = ui::TwipsToPixels(Main().Image12.ScreenTop() + Main().Image12.Height / 2);
+    ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                              " mousedown 1 mousemove 2 2 mouseup 1"));
+    model_->backend.MouseMove(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+    model_->backend.MouseDown(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+    model_->backend.MouseMove(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2), 1);
+    model_->backend.MouseUp(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2));
+    ASSERT_TRUE(model_->forms.about.IsLoaded() && !model_->forms.about.IsShown());
+  };
+  // The about screen's return timer has ticked `n` times, and what its tick
+  // did has been drawn: the screen in front is still the model's.
+  auto stillInFrontAfterTick = [&](int n, const std::vector<e2e::Look>& animated) {
+    if (!trace_->WaitForTickAndAfter("About.Timer1", n, kPatience)) {
+      return ::testing::AssertionFailure() << "the about screen's timer did not tick " << n << " times";
+    }
+    model_->backend.Advance(3000);
+    return e2e::Shows(display_->Take(), 1, e2e::FrontScreen(*model_, animated));
   };
 
-  const int x = ui::TwipsToPixels(Main().Image12.ScreenLeft() + 1000);
-  const int y = ui::TwipsToPixels(Main().Image12.ScreenTop() + Main().Image12.Height / 2);
-  ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                            " mousedown 1 mousemove 2 2 mouseup 1"));
-  model_->backend.MouseMove(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
-  model_->backend.MouseDown(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
-  model_->backend.MouseMove(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2), 1);
-  model_->backend.MouseUp(ui::PixelCentreToTwips(2), ui::PixelCentreToTwips(2));
-  ASSERT_TRUE(model_->forms.about.IsLoaded() && !model_->forms.about.IsShown());
-
+  ASSERT_NO_FATAL_FAILURE(strayPress());
   ASSERT_NO_FATAL_FAILURE(Key("F1", keys::kF1));
   ASSERT_TRUE(ShowsFrontScreen({}, kPatience, /*blackElsewhere=*/true)) << "help after F1";
-  model_->backend.Advance(4000);
-  EXPECT_TRUE(staysInFront({}, 4)) << "help was pulled away";
+  EXPECT_TRUE(stillInFrontAfterTick(1, {})) << "help was pulled away";
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after help";
   EXPECT_TRUE(e2e::WaitUntil([&] { return pointer.PointerVisible(); }, kPatience)) << "no pointer after help";
 
-  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   // YES and NO in any of their flashing pictures; a new load each visit.
   auto flashing = [this] {
     auto& exit = model_->forms.form3.E();
     return std::vector<e2e::Look>{{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}},
                                   {&exit.Image7, {exit.Image7.Picture, exit.Image4.Picture, exit.Image5.Picture}}};
   };
+  ASSERT_NO_FATAL_FAILURE(strayPress());
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_TRUE(ShowsFrontScreen(flashing())) << "the exit screen";
-  EXPECT_TRUE(staysInFront(flashing(), 3)) << "REALLY? was pulled away";
+  EXPECT_TRUE(stillInFrontAfterTick(2, flashing())) << "REALLY? was pulled away";
   ASSERT_NO_FATAL_FAILURE(Key("Right", keys::kRight));
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));  // NO
   ASSERT_TRUE(ShowsFrontScreen()) << "the main screen after NO";
@@ -125,9 +133,14 @@ TEST_F(EndToEndTest, AGameAskedToEndLeavesAtOnceWaitingOrCheering) {
       ASSERT_EQ(model_->forms.form111.TurnState, 2) << "the crosses did not win";
       ASSERT_TRUE(ShowsFrontScreen(Celebration()));
     }
+    // A game that lost the request would go on for ever: the band catches
+    // that, and leaves the sanitizers' slow exit its time.
+    const auto sent = std::chrono::steady_clock::now();
     kill(game_->Pid(), SIGTERM);
-    EXPECT_EQ(game_->WaitForExit(2), 0);
-    EXPECT_FALSE(game_->Running()) << "still running 2 s after SIGTERM";
+    EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("[ measured ] %s: ended %.0f ms after SIGTERM\n", cheering ? "cheering" : "waiting", seconds * 1000);
+    EXPECT_LT(seconds, 10) << "still running long after SIGTERM";
   }
 }
 

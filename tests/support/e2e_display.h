@@ -30,10 +30,14 @@ struct Screenshot {
 
 // A program started with some variables ("NAME=value") added to the test's
 // environment, its output going to the file `output` or, when that is
-// empty, to the test's own; killed when this goes if it still runs.
+// empty, to the test's own; killed when this goes if it still runs. With a
+// `trace` file, the game writes a line there for every timer tick (the file
+// is its descriptor kTraceFd, named in TICTACTOE_TRACE_FD).
 class Program {
  public:
-  Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output = "");
+  static constexpr int kTraceFd = 3;
+  Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output = "",
+          const std::string& trace = "");
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
