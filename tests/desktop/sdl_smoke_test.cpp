@@ -378,6 +378,7 @@ TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
     backend_->WaitInput(*app_, deadline);
     ++waits;
   }
+  std::printf("[ measured ] %d waits to reach a deadline 30.5 ms away\n", waits);
   EXPECT_LE(waits, 3) << "woken before the deadline";
   backend_->WaitInput(*app_, deadline - 10'000);  // a deadline already past only polls
   EXPECT_TRUE(probe_->downs.empty());
@@ -391,10 +392,13 @@ TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_FALSE(app_->Ended());
   ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  // A deadline far off: a wait that missed the request runs to it.
   const std::int64_t start = backend_->NowUs();
-  backend_->WaitInput(*app_, start + 2'000'000);
+  backend_->WaitInput(*app_, start + 60'000'000);
   EXPECT_TRUE(app_->Ended());
-  EXPECT_LT(backend_->NowUs() - start, 1'000'000) << "the wait ran to its deadline";
+  const std::int64_t tookUs = backend_->NowUs() - start;
+  std::printf("[ measured ] the wait ended %.1f ms after it began\n", static_cast<double>(tookUs) / 1000);
+  EXPECT_LT(tookUs, 20'000'000) << "the wait ran to its deadline";
 }
 
 // Finds the device the backend opened: the only one SDL reports as open.

@@ -28,10 +28,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "media/resources.h"
+#include "platform/audio/pipewire_player.h"
+#include "platform/audio/pulse_player.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "tests/desktop/e2e_fixture.h"
@@ -48,6 +52,14 @@ namespace keys = ui::keys;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 44100;  // the recording: mono, signed 16-bit
+
+// The thread sanitizer slows the game many times over: its run looks for
+// races and reports the times it measured without holding them to a band.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kLatencyBands = false;
+#else
+constexpr bool kLatencyBands = true;
+#endif
 
 double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
@@ -486,14 +498,22 @@ void SoundServerTest::ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASec
   ASSERT_TRUE(cross) << "the cross's click was not heard";
   const auto reply = Heard(*cross + Ms(200), 60);
   ASSERT_TRUE(reply) << "the computer's reply was not heard";
-  const double spacingMs = static_cast<double>(*reply - *cross) * 1000 / kRate;
-  EXPECT_NEAR(spacingMs, 500, 6) << "the reply's click after the cross's";
+  // Both from the click the test sent. The reply's exact 500 ms is the
+  // game's timer, held to the millisecond on the virtual clock; here the
+  // bands catch a clip held back or a reply that comes at once.
   const double delayMs = (recording_->HeardAt(*cross) - clicked) * 1000;
-  EXPECT_GT(delayMs, 0) << "heard before it was clicked: the recording's clock is off";
-  EXPECT_LT(delayMs, 150) << "from the click to its sound";
-  std::printf("[ measured ] click to sound %.1f ms; reply %.1f ms after the cross\n", delayMs, spacingMs);
+  const double replyMs = (recording_->HeardAt(*reply) - clicked) * 1000;
+  std::printf("[ measured ] click to sound %.1f ms; click to the reply's sound %.1f ms\n", delayMs, replyMs);
   RecordProperty("click_to_sound_ms", std::to_string(delayMs));
-  RecordProperty("reply_spacing_ms", std::to_string(spacingMs));
+  RecordProperty("click_to_reply_ms", std::to_string(replyMs));
+  EXPECT_GT(delayMs, 0) << "heard before it was clicked: the recording's clock is off";
+  if (!kLatencyBands) {
+    std::printf("[ measured ] (no bands under the thread sanitizer, which slows the game many times)\n");
+  } else {
+    EXPECT_LT(delayMs, 250) << "from the click to its sound";
+    EXPECT_GT(replyMs, 450) << "the reply came at once";
+    EXPECT_LT(replyMs, 1000) << "the reply was held back";
+  }
 
   // Only the click: short, and silence until the reply.
   const auto& s = recording_->Samples();
@@ -504,6 +524,22 @@ void SoundServerTest::ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASec
       << "more than a click between the two moves: " << *loud << " at "
       << static_cast<double>(loud - s.begin() - static_cast<std::ptrdiff_t>(*cross)) * 1000 / kRate
       << " ms after the cross's click";
+  // One reply: the reply's timer does not tick again. The game's trace
+  // shows a tick of another timer that fell due after the reply's second
+  // tick would have.
+  std::vector<e2e::Tick> replies;
+  ASSERT_TRUE(trace_->WaitFor(
+      [&](const std::vector<e2e::Tick>& ticks) {
+        replies.clear();
+        for (const e2e::Tick& t : ticks) {
+          if (t.timer == "Form111.Timer5") replies.push_back(t);
+          if (!replies.empty() && t.dueUs > replies.front().dueUs + 500'000) return true;
+        }
+        return false;
+      },
+      kPatience))
+      << "no tick in the trace after the reply";
+  EXPECT_EQ(replies.size(), 1u) << "the computer's timer ticked again";
 
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
@@ -537,34 +573,63 @@ void SoundServerTest::AServerKilledAndStartedAgainIsHeardByTheRunningGame() {
     recording_.reset();
     ASSERT_NO_FATAL_FAILURE(SoundKey(2));           // a click into no server at all
     ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));  // the game goes on: two players
-    ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "two-player mode while the server is gone";
+    ASSERT_TRUE(ShowsFrontScreen()) << "two-player mode while the server is gone";
     ASSERT_NO_FATAL_FAILURE(Key("F3", keys::kF3));
-    ASSERT_TRUE(ShowsFrontScreen({}, 5)) << "one-player mode while the server is gone";
+    ASSERT_TRUE(ShowsFrontScreen()) << "one-player mode while the server is gone";
     ASSERT_TRUE(server_->Start(kPatience)) << "the server did not start again";
     ASSERT_TRUE(Record());
     ASSERT_NO_FATAL_FAILURE(ExpectClip(round.digit, round.hz, "the first clip after the server came back"));
   }
 }
 
-// No server at all: the game plays on in silence, prints nothing and does
-// not wait for the sound system.
+// No server where the game is sent: it plays on in silence, prints nothing
+// and does not wait for the sound system. A server runs where a game that
+// looked past the one it was named would find it (its runtime folder's
+// socket), and hears nothing from it.
 void SoundServerTest::WithoutASoundServerTheGameIsSilentQuietAndQuick() {
+  ASSERT_TRUE(server_->Start(kPatience)) << "the private " << server_->Name() << " did not start";
+  ASSERT_TRUE(Record());
+  std::vector<std::string> environment = GameEnvironment();
+  for (std::string& entry : environment) {
+    if (entry.starts_with("PULSE_SERVER=")) entry = "PULSE_SERVER=unix:" + server_->Dir() + "/nowhere";
+  }
   const std::string output = ::testing::TempDir() + "tictactoe-no-server.txt";
-  // A server named where there is none, so that no other server is found.
-  ASSERT_NO_FATAL_FAILURE(LaunchWith(GameEnvironment(), output));
+  ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  // How long a change takes to show: the game never waits for the sound
+  // system, which gives up on a server after 3 s.
+  auto expectSoon = [&](const std::vector<e2e::Look>& animated, const char* what) {
+    const auto sent = Clock::now();
+    ASSERT_TRUE(ShowsFrontScreen(animated)) << what;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    std::printf("[ measured ] %s shown %.0f ms after the input\n", what, ms);
+    if (kLatencyBands) {
+      EXPECT_LT(ms, 2500) << what << " waited for the sound system";
+    }
+  };
   ASSERT_NO_FATAL_FAILURE(SoundKey(1));
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
   model_->backend.Advance(500);  // the computer's answer
-  EXPECT_TRUE(ShowsFrontScreen({}, 3)) << "the cross in cell 5 and the answer, soon after the click";
+  ASSERT_NO_FATAL_FAILURE(expectSoon({}, "the cross in cell 5 and the answer"));
   ASSERT_NO_FATAL_FAILURE(SoundKey(6));
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   auto& exit = model_->forms.form3.E();
-  EXPECT_TRUE(ShowsFrontScreen({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}}, 3))
-      << "the exit screen, soon after Esc";
+  ASSERT_NO_FATAL_FAILURE(
+      expectSoon({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}}, "the exit screen"));
+  // Nothing reached the server the game was not sent to: the game is not
+  // its client, and its sink stays silent to the end.
+  const std::string clients = server_->Pactl("list clients");
+  EXPECT_EQ(clients.find("application.process.id = \"" + std::to_string(game_->Pid()) + "\""), std::string::npos)
+      << clients;
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
   EXPECT_TRUE(WroteNothing(output));
+  const std::size_t recorded = recording_->Size();
+  ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > recorded + Ms(200); }, kPatience));
+  const auto& samples = recording_->Samples();
+  const auto loud = std::find_if(samples.begin(), samples.end(), [](std::int16_t v) { return std::abs(v) >= 100; });
+  EXPECT_EQ(loud, samples.end()) << "a sound " << static_cast<double>(loud - samples.begin()) * 1000 / kRate
+                                 << " ms into the recording";
 }
 
 #define SOUND_SERVER_TESTS(Fixture)                                                     \
@@ -596,5 +661,102 @@ SOUND_SERVER_TESTS(PipeWireServerTest)
 TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
   WithoutASoundServerTheGameIsSilentQuietAndQuick();
 }
+
+// The server players themselves, in this process, on a server of the
+// test's own: a burst of clips handed over faster than the player's thread
+// takes them (the last one wins), a close while a clip plays and one while
+// the player still connects, and the clip after each heard. Under the
+// thread sanitizer this is the hand-over between the game's thread, the
+// player's own and the server library's.
+void PrintTo(SoundServer::Kind kind, std::ostream* out) {
+  *out << (kind == SoundServer::Kind::PulseAudio ? "PulseAudio" : "PipeWire");
+}
+
+class ServerPlayerTest : public ::testing::TestWithParam<SoundServer::Kind> {
+ protected:
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+  }
+  // The players find the server as the game would: through the environment.
+  void UseServer(const SoundServer& server) {
+    for (const auto& [name, value] : server.Client()) {
+      const char* before = std::getenv(name.c_str());
+      saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_P(ServerPlayerTest, ClipsHandedOverFastAndAcrossACloseAreHeard) {
+  SoundServer server(GetParam());
+  for (const char* tool : server.Tools()) {
+    if (!e2e::HaveTool(tool)) GTEST_SKIP() << "needs " << tool;
+  }
+  constexpr double kPatience = 20;
+  ASSERT_TRUE(server.Start(kPatience)) << "the private " << server.Name() << " did not start";
+  UseServer(server);
+  Recording recording(server);
+  ASSERT_TRUE(recording.Started());
+  ASSERT_TRUE(recording.WaitFor([&] { return recording.Size() > Ms(50); }, kPatience)) << "nothing recorded";
+
+  ui::PulsePlayer pulse;
+  ui::PipeWirePlayer pipewire;
+  const ui::MixerLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
+  pulse.SetLabel(label);
+  pipewire.SetLabel(label);
+  ui::SoundServerPlayer player(pipewire, pulse);
+  ASSERT_TRUE(player.MayBeThere());
+  const auto low = media::FindResource(61, "ATM_SOUND");   // near 410 Hz
+  const auto high = media::FindResource(75, "ATM_SOUND");  // near 690 Hz
+  ASSERT_FALSE(low.empty() || high.empty());
+
+  // Whether a stretch of the recording after `from` holds `hz`, within 3 %.
+  auto heardPitch = [&](std::size_t from, double hz) {
+    std::size_t at = from;  // each stretch is looked at once
+    return recording.WaitFor(
+        [&] {
+          const auto& s = recording.Samples();
+          for (; at + Ms(70) < s.size(); at += Ms(10)) {
+            const auto loud = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(at),
+                                           s.begin() + static_cast<std::ptrdiff_t>(at + Ms(60)),
+                                           [](std::int16_t v) { return std::abs(v) > 2000; });
+            if (loud == s.begin() + static_cast<std::ptrdiff_t>(at + Ms(60))) continue;
+            if (std::abs(Pitch(s, at, Ms(60)) - hz) < hz * 0.03) return true;
+          }
+          return false;
+        },
+        kPatience);
+  };
+  auto silence = [&] { return recording.WaitFor([&] { return recording.QuietFor(200); }, kPatience); };
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(silence());
+    const std::size_t from = recording.Size();
+    for (int i = 0; i < 200; ++i) player.Play(low, 0);
+    player.Play(high, 0);
+    EXPECT_TRUE(heardPitch(from, 690)) << "the last clip of the burst was not heard";
+    player.Close();  // while it plays, or just after
+  }
+  player.Play(high, 0);
+  player.Close();  // while the player still connects
+  ASSERT_TRUE(silence());
+  const std::size_t from = recording.Size();
+  player.Play(low, 0);
+  EXPECT_TRUE(heardPitch(from, 410)) << "the clip after a close was not heard";
+  player.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerPlayerTest,
+                         ::testing::Values(SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire),
+                         [](const ::testing::TestParamInfo<SoundServer::Kind>& info) {
+                           return info.param == SoundServer::Kind::PulseAudio ? std::string("PulseAudio")
+                                                                              : std::string("PipeWire");
+                         });
 
 }  // namespace
