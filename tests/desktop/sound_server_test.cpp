@@ -506,7 +506,9 @@ void SoundServerTest::ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASec
   std::printf("[ measured ] click to sound %.1f ms; click to the reply's sound %.1f ms\n", delayMs, replyMs);
   RecordProperty("click_to_sound_ms", std::to_string(delayMs));
   RecordProperty("click_to_reply_ms", std::to_string(replyMs));
-  EXPECT_GT(delayMs, 0) << "heard before it was clicked: the recording's clock is off";
+  // The arrivals place a sample to within a few milliseconds: a sound
+  // "heard" well before its click means the recording's clock is off.
+  EXPECT_GT(delayMs, -10) << "heard before it was clicked: the recording's clock is off";
   if (!kLatencyBands) {
     std::printf("[ measured ] (no bands under the thread sanitizer, which slows the game many times)\n");
   } else {
