@@ -22,6 +22,7 @@
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/sound_output.h"
 #include "platform/sdl/video_driver.h"
+#include "platform/sdl/x11_monitors.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/ui/app.h"
 #include "platform/ui/geometry.h"
@@ -225,8 +226,13 @@ struct SdlBackend::Impl {
   bool exiting = false;  // the program ends with this backend
 
   std::string problem;  // why no window could be opened
+  // On Wayland the compositor keeps the window full screen on its output;
+  // on X the game puts it on its monitor, and asks the window manager for
+  // the full-screen state.
+  bool fullScreenBySdl = false;
+  x11::Area askedFor;  // the monitor the window was last put on
   void OpenWindow(const std::string& title);
-  bool CreateWindow(const std::string& title, const SDL_DisplayMode& mode);
+  bool CreateWindow(const std::string& title, const x11::Area& place);
   void FollowWindowSize();
   void FitDesktop();
   void FinishStartUp();
@@ -262,8 +268,6 @@ void SdlBackend::Impl::LetInRequestsToEnd() {
 }
 
 void SdlBackend::Impl::OpenWindow(const std::string& title) {
-  // The plain window surface: a renderer would map OpenGL for nothing.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The game keeps running, full size, behind another program (Alt+Tab),
   // and a game that waits for a move need not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -282,15 +286,22 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   problem = video::Start();
   if (!problem.empty()) return;
   videoUp = true;
+  // The plain window surface: a renderer would map OpenGL for nothing. SDL's
+  // Wayland driver has no plain surface, and draws only through a renderer.
+  fullScreenBySdl = video::OnWayland();
+  if (!fullScreenBySdl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+  // The player's monitor: the one under the pointer.
+  const x11::Desktop desktop = x11::ReadDesktop();
+  const int monitor = x11::MonitorForNewWindow(desktop.monitors, desktop.pointer);
+  if (monitor < 0) {
     problem = std::string("the display shows no screen to open it on: ") + SDL_GetError();
     return;
   }
-  if (CreateWindow(title, mode)) return;
+  const x11::Area place = desktop.monitors[monitor].area;
+  if (CreateWindow(title, place)) return;
   if (!window) {
-    problem = std::string("SDL could not create it: ") + SDL_GetError();
+    problem = video::WindowRefused("SDL could not create it", SDL_GetError());
     return;
   }
   // SDL draws only at 15, 16, 24 or 32 bits: on a screen of 30 or 8 bits the
@@ -303,25 +314,28 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   window = nullptr;
   if (visual) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
-    if (CreateWindow(title, mode)) return;
+    if (CreateWindow(title, place)) return;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
   }
   const bool drawable = depth == 0 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-  problem = drawable ? "SDL cannot draw in it: " + error : video::UnsupportedDepth(depth);
+  problem = drawable ? video::WindowRefused("SDL cannot draw in it", error) : video::UnsupportedDepth(depth);
 }
 
-// A borderless window the desktop's size shows its first frame far sooner
-// than SDL's full-screen modes, which wait for the window manager. The
-// window manager's full-screen state goes on before the window is mapped,
-// so that it is mapped over the whole monitor, panels included, without
-// waiting. Resizable, so that no window manager holds it to its first size
-// when the desktop changes. False, with `window` left for a look at its
-// screen, when SDL cannot draw in it.
-bool SdlBackend::Impl::CreateWindow(const std::string& title, const SDL_DisplayMode& mode) {
-  window = SDL_CreateWindow(title.c_str(), 0, 0, mode.w, mode.h,
-                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+// A borderless window the monitor's size, at its place, shows its first
+// frame far sooner than SDL's full-screen modes, which wait for the window
+// manager. The window manager's full-screen state goes on before the window
+// is mapped, so that it is mapped over the whole monitor, panels included,
+// without waiting. Resizable, so that no window manager holds it to its
+// first size when the desktop changes. On Wayland, where a window has no
+// place of its own, SDL asks the compositor for full screen. False, with
+// `window` left for a look at its screen, when SDL cannot draw in it.
+bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& place) {
+  const Uint32 fullScreen = fullScreenBySdl ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) return false;
+  askedFor = place;
   x11::MarkFullScreen(window);
   // Before it is shown: a window SDL cannot draw in is not shown at all.
   if (!SDL_GetWindowSurface(window)) return false;
@@ -349,20 +363,24 @@ void SdlBackend::Impl::FollowWindowSize() {
   surfaceLost = true;
 }
 
-// The desktop changed (a monitor came or went, a resolution changed): the
-// window takes the size of the monitor it is on, where no window manager
-// has done so already.
+// The desktop changed (a monitor came or went, a resolution changed), or
+// the window was moved (to another monitor): the window takes the place and
+// size of the monitor it is now on, where no window manager has done so
+// already. Asked once for each place: a window manager that keeps the window
+// elsewhere has the last word.
 void SdlBackend::Impl::FitDesktop() {
-  if (!window) return;
-  const int display = SDL_GetWindowDisplayIndex(window);
-  SDL_Rect bounds{};
-  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  if (!window || fullScreenBySdl) return;
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_GetWindowSize(window, &w, &h);
-  if (x == bounds.x && y == bounds.y && w == bounds.w && h == bounds.h) return;
-  SDL_SetWindowPosition(window, bounds.x, bounds.y);
-  SDL_SetWindowSize(window, bounds.w, bounds.h);
+  const std::vector<x11::Monitor> monitors = x11::MonitorsAround(window);
+  const int on = x11::MonitorHolding(monitors, {x, y, w, h});
+  if (on < 0) return;
+  const x11::Area& monitor = monitors[on].area;
+  if (monitor == x11::Area{x, y, w, h} || monitor == askedFor) return;
+  askedFor = monitor;
+  SDL_SetWindowPosition(window, monitor.x, monitor.y);
+  SDL_SetWindowSize(window, monitor.width, monitor.height);
   x11::RequestFullScreen(window);
   FollowWindowSize();
 }
@@ -397,6 +415,7 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       // A new size: the frame follows it, and the next screen that loads
       // lays itself out for it.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
+      if (event.window.event == SDL_WINDOWEVENT_MOVED) FitDesktop();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
           event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         app.MarkDirty();

@@ -135,6 +135,9 @@ std::string ChooseDriver() {
     return "the Wayland display \"" + (wayland.empty() ? std::string("wayland-0") : wayland) +
            "\" cannot be reached, as XDG_RUNTIME_DIR is not set; set it, or set DISPLAY";
   }
+  // A full-screen window has no decorations to draw: SDL need not load
+  // libdecor and its plugins, which talk on the terminal when they find none.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   return "";
 }
 
@@ -169,6 +172,21 @@ std::string Start() {
   if (!started) return WhyNotStarted(said);
   if (!said.empty() && write(STDERR_FILENO, said.data(), said.size()) < 0) return "";
   return "";
+}
+
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && strcasecmp(driver, "wayland") == 0;
+}
+
+std::string WindowRefused(const std::string& what, const std::string& sdlError) {
+  if (sdlError.find_first_not_of(" \t\r\n") != std::string::npos) return what + ": " + sdlError;
+  if (OnWayland()) {
+    return what + " through SDL's Wayland driver, which gave no reason; set DISPLAY to use XWayland";
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return what + " through SDL's " + (driver ? driver : "video") +
+         " driver, which gave no reason; set SDL_VIDEODRIVER=x11 and DISPLAY to use an X display";
 }
 
 std::string UnsupportedDepth(int depth) {

@@ -20,4 +20,13 @@ std::string Start();
 // A screen of this depth in bits, on which SDL cannot draw.
 std::string UnsupportedDepth(int depth);
 
+// Whether SDL runs its Wayland driver: there the compositor keeps the
+// window full screen, and SDL draws only through a renderer.
+bool OnWayland();
+
+// Why a window could not be made (`what`: "SDL could not create it", "SDL
+// cannot draw in it"), with the cause SDL gives; where it gives none, what
+// was tried and what to do.
+std::string WindowRefused(const std::string& what, const std::string& sdlError);
+
 }  // namespace ui::video

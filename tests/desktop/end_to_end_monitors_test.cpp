@@ -1,0 +1,569 @@
+// The game on a desktop of two monitors: Xorg with the dummy driver, its two
+// outputs arranged with xrandr, under openbox and mutter. The game opens on
+// the monitor under the pointer, covers it and only it at the scale for its
+// size, and a click on a cell lands; moved to the other monitor it covers
+// that one, lays its next screen out for it, and clicks land there. Then a
+// Wayland session with no X server at all: the game through SDL's Wayland
+// driver under mutter's headless compositor.
+
+#include <dbus/dbus.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/keys.h"
+#include "tests/desktop/e2e_desktop.h"
+#include "tests/desktop/e2e_fixture.h"
+
+// Xlib's macros (None, Bool) last, after the headers that use those names.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+// clang-format on
+
+namespace {
+
+namespace keys = ui::keys;
+
+constexpr char kGameTitle[] = "Tic-Tac-Toe";
+constexpr double kPatience = 30;
+
+struct Size {
+  int width, height;
+};
+
+// Two monitors side by side, their tops level: DUMMY0 on the left, DUMMY1
+// on its right.
+struct Layout {
+  const char* name;
+  Size left, right;
+  bool rightPrimary;
+  bool pointerRight;
+  int scale;  // on the pointer's monitor
+};
+
+std::string Mode(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+e2e::Placement Left(const Layout& l) { return {0, 0, l.left.width, l.left.height}; }
+e2e::Placement Right(const Layout& l) { return {l.left.width, 0, l.right.width, l.right.height}; }
+
+// Xorg with the dummy video driver on a display number it finds free, from a
+// configuration of the test's own: a screen that two monitors of up to
+// 2560 x 1440 fit on side by side, no input devices but the server's own
+// (xdotool's XTEST drives them).
+class DummyXorg {
+ public:
+  DummyXorg() {
+    std::string pattern = std::filesystem::temp_directory_path() / "tictactoe-xorg-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    const std::string& folder = folder_;
+    const std::string config = folder + "/xorg.conf";
+    std::ofstream(config) << R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4480 1440
+  EndSubSection
+EndSection
+)";
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    server_ = std::make_unique<e2e::Program>(
+        std::vector<std::string>{"Xorg", "-displayfd", std::to_string(ready[1]), "-config", config, "-noreset",
+                                 "-nolisten", "tcp", "-logfile", folder + "/xorg.log", "-sharevts", "-novtswitch"},
+        std::vector<std::string>{}, folder + "/xorg.out");
+    close(ready[1]);
+    std::string number = e2e::ReadLine(ready[0], kPatience, [&] { return server_->Running(); });
+    close(ready[0]);
+    std::erase_if(number, [](char c) { return c < '0' || c > '9'; });
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~DummyXorg() {
+    if (server_ && server_->Running()) {
+      kill(server_->Pid(), SIGTERM);
+      server_->WaitForExit(10);
+    }
+    server_.reset();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  DummyXorg(const DummyXorg&) = delete;
+  DummyXorg& operator=(const DummyXorg&) = delete;
+
+  bool Ok() const { return !name_.empty(); }
+  const std::string& Name() const { return name_; }
+
+  // Both outputs on, side by side, the primary as asked; true once the
+  // server's monitors say so.
+  bool Arrange(const Layout& l) {
+    const std::string x = "DISPLAY=" + name_ + " xrandr";
+    for (Size s : {l.left, l.right}) {
+      // A mode the output has already is refused; that is no failure.
+      std::system((x + " --addmode DUMMY1 " + Mode(s) + " >/dev/null 2>&1").c_str());
+    }
+    const std::string command = x + " --output DUMMY0 --mode " + Mode(l.left) + " --pos 0x0" +
+                                (l.rightPrimary ? "" : " --primary") + " --output DUMMY1 --mode " + Mode(l.right) +
+                                " --pos " + std::to_string(l.left.width) + "x0" + (l.rightPrimary ? " --primary" : "");
+    if (std::system(command.c_str()) != 0) return false;
+    return MonitorsAre({{Left(l), !l.rightPrimary}, {Right(l), l.rightPrimary}},
+                       {l.left.width + l.right.width, std::max(l.left.height, l.right.height)});
+  }
+
+  // True once RandR lists exactly these monitors (placement, primary), and
+  // a window manager has taken the screen's new size: one that maps a
+  // window before it has seen the new monitors places it by the old ones.
+  bool MonitorsAre(const std::vector<std::pair<e2e::Placement, bool>>& wanted, Size screen) {
+    Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return false;
+    e2e::DesktopWatch watch(name_);
+    const bool same = watch.WaitFor(
+        [&] {
+          if (watch.WindowManagerRunning()) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_DESKTOP_GEOMETRY", False), 0, 2, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data);
+            const auto* size = reinterpret_cast<const unsigned long*>(data);
+            const bool taken = data && format == 32 && count == 2 && static_cast<int>(size[0]) == screen.width &&
+                               static_cast<int>(size[1]) == screen.height;
+            if (data) XFree(data);
+            if (!taken) return false;
+          }
+          int count = 0;
+          XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+          std::vector<std::pair<e2e::Placement, bool>> listed;
+          for (int i = 0; i < count; ++i) {
+            listed.push_back(
+                {{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}, monitors[i].primary != 0});
+          }
+          if (monitors) XRRFreeMonitors(monitors);
+          return std::is_permutation(listed.begin(), listed.end(), wanted.begin(), wanted.end());
+        },
+        kPatience);
+    XCloseDisplay(x);
+    return same;
+  }
+
+ private:
+  std::string folder_;
+  std::unique_ptr<e2e::Program> server_;
+  std::string name_;
+};
+
+const std::vector<std::string> kOpenbox = {"openbox"};
+const std::vector<std::string> kMutter = {"mutter", "--x11", "--replace"};
+
+class MonitorsTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    if (IsSkipped()) return;
+    // The server opens its devices as root (so do the tests here and in CI).
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+    if (!e2e::HaveTool("Xorg") || !std::filesystem::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so") ||
+        !e2e::HaveTool("xrandr") || !e2e::HaveTool("wmctrl") || !e2e::HaveTool("dbus-daemon")) {
+      GTEST_SKIP() << "needs Xorg, xserver-xorg-video-dummy, xrandr, wmctrl and dbus-daemon";
+    }
+  }
+
+  // Xorg with two monitors, a session, and the window manager in it.
+  void StartDesktop(const std::vector<std::string>& manager) {
+    if (!e2e::HaveTool(manager[0].c_str())) GTEST_SKIP() << "needs " << manager[0];
+    manager_ = manager[0];
+    xorg_ = std::make_unique<DummyXorg>();
+    ASSERT_TRUE(xorg_->Ok()) << "Xorg did not start";
+    // Two monitors from the start.
+    ASSERT_TRUE(xorg_->Arrange({"", {1920, 1080}, {1920, 1080}, true, true, 2}));
+    session_ = std::make_unique<e2e::DesktopSession>(std::vector<std::string>{"DISPLAY=" + xorg_->Name()});
+    ASSERT_TRUE(session_->Ok()) << "the session bus did not start";
+    watch_ = std::make_unique<e2e::DesktopWatch>(xorg_->Name());
+    ASSERT_TRUE(watch_->Ok());
+    // mutter arranges the monitors its own way when it starts, and keeps
+    // what is arranged after.
+    session_->Start(manager, "manager.log");
+    ASSERT_TRUE(watch_->WaitFor([&] { return watch_->WindowManagerRunning(); }, kPatience))
+        << manager[0] << " did not take the screen";
+  }
+
+  void OpensOnThePointersMonitor();
+  void FollowsWhenMoved();
+
+  // The game, then the connections, the window manager's session, and the
+  // X server last.
+  void TearDown() override {
+    game_.reset();
+    watch_.reset();
+    display_.reset();
+    session_.reset();
+    xorg_.reset();
+  }
+
+  // The monitors arranged, the pointer in the middle of one of them, and
+  // the game started: it covers `monitor`, full screen, at the scale for
+  // its size, through its WAIT screen to the main screen.
+  void StartOn(const Layout& layout, const e2e::Placement& monitor) {
+    ASSERT_TRUE(xorg_->Arrange(layout)) << "xrandr did not arrange the monitors";
+    // Connected once the screen has its size: screenshots are of the game's
+    // window alone.
+    display_ = std::make_unique<e2e::VirtualDisplay>(xorg_->Name());
+    ASSERT_TRUE(display_->Ok());
+    const e2e::Placement pointer = layout.pointerRight ? Right(layout) : Left(layout);
+    ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(pointer.x + pointer.width / 2) + " " +
+                              std::to_string(pointer.y + pointer.height / 2)));
+    ExpectMonitor(monitor);
+    ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, session_->Environment(), "", /*parkPointer=*/false));
+    ASSERT_TRUE(watch_->WaitFor([&] { return (gameWindow_ = watch_->ClientNamed(kGameTitle)) != 0; }, kPatience))
+        << "no window of the game";
+    display_->ShootWindow(gameWindow_);
+    ASSERT_NO_FATAL_FAILURE(ExpectCovers(monitor, "at start"));
+    ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  }
+
+  // The model for a window the size of `monitor`.
+  void ExpectMonitor(const e2e::Placement& monitor) {
+    monitor_ = monitor;
+    scale_ = ui::WholeScaleFor(monitor.width, monitor.height);
+    model_ = std::make_unique<e2e::Model>(monitor.width / scale_, monitor.height / scale_, scale_);
+  }
+
+  void ExpectCovers(const e2e::Placement& monitor, const std::string& when) {
+    EXPECT_TRUE(watch_->WaitFor(
+        [&] { return watch_->FullScreen(gameWindow_) && watch_->PlaceOf(gameWindow_) == monitor; }, kPatience))
+        << "not full screen on " << monitor.width << "x" << monitor.height << "+" << monitor.x << "+" << monitor.y
+        << " " << when << ": at " << watch_->PlaceOf(gameWindow_).x << "," << watch_->PlaceOf(gameWindow_).y << " size "
+        << watch_->PlaceOf(gameWindow_).width << "x" << watch_->PlaceOf(gameWindow_).height
+        << (watch_->FullScreen(gameWindow_) ? "" : ", not in the full-screen state");
+  }
+
+  // A click on cell 5 of the crosses board where the monitor shows it,
+  // then the computer's answer.
+  void PlayCellFive() {
+    const ui::Element& cell = Main().ImgAnnTool(5);
+    const int x = ui::TwipsToPixels(cell.ScreenLeft() + cell.Width / 2);
+    const int y = ui::TwipsToPixels(cell.ScreenTop() + cell.Height / 2);
+    ASSERT_TRUE(display_->Xdo("mousemove " + std::to_string(monitor_.x + x * scale_ + scale_ / 2) + " " +
+                              std::to_string(monitor_.y + y * scale_ + scale_ / 2) + " click 1"));
+    model_->backend.MouseMove(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+    model_->backend.Click(ui::PixelCentreToTwips(x), ui::PixelCentreToTwips(y));
+    ASSERT_FALSE(Main().ImgAnnTool(5).Visible) << "the model placed no cross";
+    model_->backend.Advance(500);
+    ASSERT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
+    // A picture of the desktop for a reader, where one is asked for.
+    if (const char* folder = std::getenv("TICTACTOE_TEST_SHOTS")) {
+      const std::string file = std::string(folder) + "/" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                               std::to_string(++shots_) + "-on-" + std::to_string(monitor_.width) + "x" +
+                               std::to_string(monitor_.height) + "+" + std::to_string(monitor_.x) + ".png";
+      std::system(("DISPLAY=" + xorg_->Name() + " import -window root '" + file + "' 2>/dev/null").c_str());
+    }
+  }
+
+  std::unique_ptr<e2e::DesktopSession> session_;
+  std::unique_ptr<DummyXorg> xorg_;
+  std::unique_ptr<e2e::DesktopWatch> watch_;
+  std::string manager_;
+  unsigned long gameWindow_ = 0;
+  e2e::Placement monitor_;
+  int shots_ = 0;
+};
+
+void MonitorsTest::OpensOnThePointersMonitor() {
+  const Size hd{1920, 1080}, small{1600, 900}, tall{1920, 1440};
+  const Layout layouts[] = {
+      {"equal, primary right, pointer right", hd, hd, true, true, 2},
+      {"equal, primary right, pointer left", hd, hd, true, false, 2},
+      {"mixed, primary right, pointer right", small, tall, true, true, 2},
+      {"mixed, primary right, pointer left", small, tall, true, false, 1},
+      {"mixed, primary left, pointer right", small, tall, false, true, 2},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    ASSERT_NO_FATAL_FAILURE(StartOn(layout, layout.pointerRight ? Right(layout) : Left(layout)));
+    ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+    EXPECT_EQ(scale_, layout.scale);
+    game_.reset();
+    ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ClientNamed(kGameTitle) == 0; }, kPatience));
+  }
+}
+
+// Moved to the other monitor, the game covers that one; the next game is
+// laid out for its size and scale, and clicks land there. mutter moves a
+// full-screen window with its keyboard shortcut; openbox has none, so there
+// the game is taken out of full screen and moved, and finds its monitor
+// itself.
+void MonitorsTest::FollowsWhenMoved() {
+  const Layout layout{"mixed, primary right, pointer right", {1600, 900}, {1920, 1440}, true, true, 2};
+  ASSERT_NO_FATAL_FAILURE(StartOn(layout, Right(layout)));
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+
+  const std::string window = std::to_string(gameWindow_);
+  if (manager_ == "mutter") {
+    ASSERT_TRUE(display_->Xdo("key super+shift+Left"));
+  } else {
+    ASSERT_EQ(std::system(("DISPLAY=" + xorg_->Name() + " wmctrl -i -r " + window + " -b remove,fullscreen").c_str()),
+              0);
+    ASSERT_TRUE(watch_->WaitFor([&] { return !watch_->FullScreen(gameWindow_); }, kPatience));
+    ASSERT_TRUE(display_->Xdo("windowmove " + window + " 0 0"));
+  }
+  ExpectMonitor(Left(layout));
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Left(layout), "after the move"));
+
+  // The next game's screens are laid out for 1600 x 900 at 1x.
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the left monitor";
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+}
+
+TEST_F(MonitorsTest, OpensOnThePointersMonitorUnderOpenbox) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop(kOpenbox));
+  OpensOnThePointersMonitor();
+}
+
+TEST_F(MonitorsTest, OpensOnThePointersMonitorUnderMutter) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop(kMutter));
+  OpensOnThePointersMonitor();
+}
+
+TEST_F(MonitorsTest, FollowsWhenMovedUnderOpenbox) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop(kOpenbox));
+  FollowsWhenMoved();
+}
+
+TEST_F(MonitorsTest, FollowsWhenMovedUnderMutter) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop(kMutter));
+  FollowsWhenMoved();
+}
+
+// Keys pressed on a mutter desktop through its remote-desktop interface on
+// the session bus, as a remote-desktop client presses them. The session
+// lasts as long as this connection.
+class RemoteKeyboard {
+ public:
+  explicit RemoteKeyboard(const std::string& address) {
+    DBusError error;
+    dbus_error_init(&error);
+    bus_ = dbus_connection_open_private(address.c_str(), &error);
+    if (bus_ && !dbus_bus_register(bus_, &error)) {
+      dbus_connection_close(bus_);
+      dbus_connection_unref(bus_);
+      bus_ = nullptr;
+    }
+    dbus_error_free(&error);
+    if (!bus_) return;
+    DBusMessage* reply = Call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    const char* path = nullptr;
+    if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
+      session_ = path;
+    }
+    if (reply) dbus_message_unref(reply);
+    if (session_.empty()) return;
+    if (DBusMessage* started = Call(session_, kSession, "Start")) {
+      started_ = true;
+      dbus_message_unref(started);
+    }
+  }
+  ~RemoteKeyboard() {
+    if (started_) {
+      if (DBusMessage* reply = Call(session_, kSession, "Stop")) dbus_message_unref(reply);
+    }
+    if (bus_) {
+      dbus_connection_close(bus_);
+      dbus_connection_unref(bus_);
+    }
+  }
+  RemoteKeyboard(const RemoteKeyboard&) = delete;
+  RemoteKeyboard& operator=(const RemoteKeyboard&) = delete;
+
+  bool Ok() const { return started_; }
+
+  // Presses and releases the key with this X keysym.
+  bool Press(std::uint32_t keysym) {
+    for (const dbus_bool_t down : {TRUE, FALSE}) {
+      DBusMessage* reply = Call(session_, kSession, "NotifyKeyboardKeysym", keysym, down);
+      if (!reply) return false;
+      dbus_message_unref(reply);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr char kSession[] = "org.gnome.Mutter.RemoteDesktop.Session";
+
+  // The reply, or null on an error.
+  DBusMessage* Call(const std::string& path, const char* interface, const char* method, std::uint32_t keysym = 0,
+                    dbus_bool_t down = FALSE) {
+    DBusMessage* message =
+        dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", path.c_str(), interface, method);
+    if (!message) return nullptr;
+    if (std::string(method) == "NotifyKeyboardKeysym") {
+      dbus_message_append_args(message, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_BOOLEAN, &down, DBUS_TYPE_INVALID);
+    }
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(bus_, message, static_cast<int>(kPatience * 1000), &error);
+    if (dbus_error_is_set(&error)) ADD_FAILURE() << method << ": " << error.message;
+    dbus_error_free(&error);
+    dbus_message_unref(message);
+    return reply;
+  }
+
+  DBusConnection* bus_ = nullptr;
+  std::string session_;
+  bool started_ = false;
+};
+
+std::string TextOf(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Asks `holds` again every tenth of a second for at most `seconds`.
+bool Within(double seconds, const std::function<bool()>& holds) {
+  for (int tenths = 0; tenths < seconds * 10; ++tenths) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return holds();
+}
+
+// What the compositor and the game said to each other, as the game's end of
+// the connection logs it (WAYLAND_DEBUG): the window asked for full screen,
+// the size the compositor gave it then, and whether a frame of that size was
+// shown in it after.
+struct WaylandTalk {
+  bool fullScreenAsked = false;
+  int width = 0, height = 0;
+  bool frameShown = false;
+};
+
+WaylandTalk ReadTalk(const std::string& log) {
+  WaylandTalk talk;
+  const std::string text = TextOf(log);
+  const size_t asked = text.find(".set_fullscreen(");
+  if (asked == std::string::npos) return talk;
+  talk.fullScreenAsked = true;
+  const std::regex configure(R"(xdg_toplevel@\d+\.configure\((\d+), (\d+),)");
+  std::smatch size;
+  auto from = text.cbegin() + static_cast<long>(asked);
+  while (std::regex_search(from, text.cend(), size, configure)) {
+    from = size[0].second;
+    if (std::stoi(size[1]) > 0) {
+      talk.width = std::stoi(size[1]);
+      talk.height = std::stoi(size[2]);
+      break;
+    }
+  }
+  if (talk.width == 0) return talk;
+  // A buffer of that size (in shared memory, or the GPU's), attached after.
+  const std::regex buffer(R"(create_(buffer|immed)\(new id wl_buffer@\d+, (\d+, )?)" + std::to_string(talk.width) +
+                          ", " + std::to_string(talk.height) + ",");
+  talk.frameShown = std::regex_search(text, buffer) &&
+                    std::regex_search(from, text.cend(), std::regex(R"(wl_surface@\d+\.attach\(wl_buffer@)"));
+  return talk;
+}
+
+// A Wayland session with no X server: mutter's headless compositor with one
+// 1920 x 1080 monitor and no XWayland, and the game with no DISPLAY. It
+// opens full screen through SDL's Wayland driver (the size is the one the
+// compositor gives the window, read from the protocol as the game's side
+// logs it), plays, and Esc, YES ends it with status 0.
+TEST(WaylandTest, WithNoXServerTheGameOpensFullScreenAndLeavesOnEscYes) {
+  if (!e2e::HaveTool("mutter") || !e2e::HaveTool("dbus-daemon")) GTEST_SKIP() << "needs mutter and dbus-daemon";
+  e2e::DesktopSession session({"DISPLAY="});
+  ASSERT_TRUE(session.Ok()) << "the session bus did not start";
+  const std::string socket = "tictactoe-test";
+  session.Start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1920x1080",
+                 "--wayland-display=" + socket},
+                "mutter.log");
+  ASSERT_TRUE(Within(kPatience, [&] { return std::filesystem::exists(session.Folder() + "/runtime/" + socket); }))
+      << "mutter did not open its Wayland socket:\n"
+      << TextOf(session.Folder() + "/mutter.log");
+
+  const std::string output = session.Folder() + "/game.log";
+  std::vector<std::string> environment = session.Environment();
+  // The GL driver that SDL's renderer loads is unloaded before the leak
+  // check, which then cannot name what it kept for the whole run.
+  environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + socket, "WAYLAND_DEBUG=1", "SDL_AUDIODRIVER=dummy",
+                                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+  e2e::Program game({TICTACTOE_GAME_BINARY}, environment, output);
+  ASSERT_TRUE(game.Started());
+  WaylandTalk talk;
+  EXPECT_TRUE(Within(kPatience, [&] { return (talk = ReadTalk(output)).frameShown || !game.Running(); }));
+  ASSERT_TRUE(game.Running()) << TextOf(output);
+  EXPECT_TRUE(talk.fullScreenAsked) << "the window did not ask for full screen";
+  EXPECT_EQ(talk.width, 1920);
+  EXPECT_EQ(talk.height, 1080);
+  ASSERT_TRUE(talk.frameShown) << "no frame of the monitor's size was shown";
+
+  // The WAIT screen goes after 2.5 s; then Esc asks REALLY?, and Enter
+  // answers YES.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  std::string address;
+  for (const std::string& entry : session.Environment()) {
+    if (entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) address = entry.substr(entry.find('=') + 1);
+  }
+  RemoteKeyboard keyboard(address);
+  ASSERT_TRUE(keyboard.Ok()) << "mutter's remote-desktop session did not start";
+  // The session's keyboard comes to the seat with its first key (Shift,
+  // which the game ignores), and the compositor gives the game's window its
+  // focus.
+  constexpr std::uint32_t kShift = 0xffe1, kEscape = 0xff1b, kReturn = 0xff0d;
+  ASSERT_TRUE(keyboard.Press(kShift));
+  ASSERT_TRUE(Within(kPatience, [&] {
+    return std::regex_search(TextOf(output), std::regex(R"(wl_keyboard@\d+\.enter\()"));
+  })) << "the game's window did not get the keyboard";
+  ASSERT_TRUE(keyboard.Press(kEscape));
+  ASSERT_TRUE(keyboard.Press(kReturn));
+  EXPECT_EQ(game.WaitForExit(kPatience), 0) << "the game's end of the protocol, last lines:\n"
+                                            << TextOf(output).substr(std::max<long>(0, TextOf(output).size() - 3000));
+  // Nothing but the protocol on the terminal.
+  std::istringstream lines(TextOf(output));
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.empty() || line.starts_with("[")) << "the game wrote: " << line;
+  }
+}
+
+}  // namespace
