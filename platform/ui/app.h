@@ -121,7 +121,7 @@ class App {
 
  private:
   void Dispatch(const InputEvent& event);
-  void DispatchMouse(const InputEvent& event);
+  void DispatchMouse(const InputEvent& raw);
   bool FireDueTimer();
   void Activate(Screen* screen);
   void ClearPaintOf(Screen& screen);
