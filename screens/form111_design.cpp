@@ -82,7 +82,7 @@ void Form111::Design(Form111Elements& e) {
   WithPicture(e.Image4, 480, 480);
   WithPicture(e.Image1(18), 480, 480);
 
-  // --- demo screen: cell N at (kCellPitch * (column - 1), kCellPitch * (row - 1)) ---
+  // --- demo screen: cell N in column (N - 1) % 3 and row (N - 1) / 3, kCellPitch apart ---
   Size(e.Picture1, 1815, 1815);
   e.Picture1.BorderStyle = 1;
   e.Picture1.Frame = kSteelFrame;
@@ -90,8 +90,9 @@ void Form111::Design(Form111Elements& e) {
   e.Picture1.ToolTipText = "Demo Screen";
   for (int n = 1; n <= 9; ++n) {
     ui::GraphicalButton& cell = e.Command(n);
-    cell.Left = kCellPitch * ((n - 1) % 3);
-    cell.Top = kCellPitch * ((n - 1) / 3);
+    const int column = (n - 1) % 3, row = (n - 1) / 3;
+    cell.Left = kCellPitch * column;
+    cell.Top = kCellPitch * row;
     Size(cell, 550, 550);
     cell.Enabled = false;
   }

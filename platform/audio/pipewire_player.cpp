@@ -37,6 +37,7 @@ constexpr std::int64_t kRestAfterNs = 60'000'000;
 // not link it, so that a game without PipeWire never maps it.
 struct Library {
   void* handle = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
 #define PW_FUNCTION(name) decltype(&::name) name = nullptr
   PW_FUNCTION(pw_init);
   PW_FUNCTION(pw_main_loop_new);

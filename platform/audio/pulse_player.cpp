@@ -38,6 +38,7 @@ std::int64_t NowUs() {
 // link it, so that a game without a sound server never maps it.
 struct Library {
   void* handle = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
 #define PULSE_FUNCTION(name) decltype(&::name) name = nullptr
   PULSE_FUNCTION(pa_mainloop_new);
   PULSE_FUNCTION(pa_mainloop_get_api);
@@ -280,7 +281,8 @@ struct PulsePlayer::Session {
       const std::int64_t frames = static_cast<std::int64_t>(playing.size()) / channels;
       if (at >= 0 && at < frames) {
         const int n = static_cast<int>(std::min<std::int64_t>(fade, frames - at));
-        if (next.size() < static_cast<std::size_t>(n * channels)) next.resize(static_cast<std::size_t>(n * channels));
+        const auto samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
+        if (next.size() < samples) next.resize(samples);
         MixFadingOut(next.data(), playing.data() + at * channels, n, channels, 0, fade);
       }
     }

@@ -103,7 +103,7 @@ class HeldOutput {
 std::string FirstLine(const std::string& text) {
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string line = text.substr(start, end - start);
+    std::string line = text.substr(start, end - start);
     if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
     start = end + 1;
   }

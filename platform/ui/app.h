@@ -83,6 +83,8 @@ class App {
   std::int64_t NowUs() const;
   // The visible tooltip's text, empty when none is shown.
   const std::string& TooltipText() const { return tooltipText_; }
+  // The size of a tooltip's text (regular weight), in points.
+  static constexpr float kTooltipPoints = 8.25f;
 
   // --- driving the loop --------------------------------------------------
   // Queues an input event for the next dispatch.
@@ -119,7 +121,7 @@ class App {
 
  private:
   void Dispatch(const InputEvent& event);
-  void DispatchMouse(const InputEvent& event);
+  void DispatchMouse(const InputEvent& raw);
   bool FireDueTimer();
   void Activate(Screen* screen);
   void ClearPaintOf(Screen& screen);

@@ -54,9 +54,8 @@ bool App::UpdateTooltip() {
   tooltipHideDue_ = now + kTooltipShowUs;
   // A pale box with a black edge, below the pointer, or above it near the
   // bottom of the display; its text drawn as finely as the display shows it.
-  constexpr float kPoints = 8.25f;
   const int s = DisplayScale();
-  const Bitmap text = RenderText(tooltipText_, kPoints, false, 0xFF000000u, s);
+  const Bitmap text = RenderText(tooltipText_, kTooltipPoints, false, 0xFF000000u, s);
   const int textW = (text.width + text.scale - 1) / std::max(text.scale, 1);
   const int textH = (text.height + text.scale - 1) / std::max(text.scale, 1);
   const int w = textW + 6, h = textH + 4;

@@ -36,6 +36,7 @@ class Property {
     return *this;
   }
   // `a.Left = b.Left` copies the value, never the owner.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): `a = a` sets the value it holds, a change of nothing
   Property& operator=(const Property& other) { return *this = other.value_; }
 
   operator const T&() const { return value_; }

@@ -99,6 +99,21 @@ Line Lay(const Face& face, std::string_view text) {
   return line;
 }
 
+// The glyphs baked for this size at the display's scale; on a display finer
+// than any bake, those of the largest scale that divides it, shown as blocks.
+// Sets `drawnAt` to the scale the face was baked for.
+const Face* FaceForScale(float points, bool bold, int scale, int& drawnAt) {
+  const Face* face = nullptr;
+  for (drawnAt = std::max(scale, 1); drawnAt >= 1; --drawnAt) {
+    if (scale % drawnAt != 0) continue;
+    const float size = points * static_cast<float>(drawnAt);
+    face = FaceFor(size, bold);
+    const bool exact = face && face->pixels == static_cast<int>(std::round(size * 96.0f / 72.0f));
+    if (exact || drawnAt == 1) break;
+  }
+  return face;
+}
+
 }  // namespace
 
 TextSize MeasureText(std::string_view text, float points, bool bold) {
@@ -109,18 +124,8 @@ TextSize MeasureText(std::string_view text, float points, bool bold) {
 }
 
 Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb, int scale) {
-  // The glyphs baked for this size at the display's scale; on a display
-  // finer than any bake, those of the largest scale that divides it, shown
-  // as blocks.
-  const Face* face = nullptr;
-  int drawnAt = std::max(scale, 1);
-  for (; drawnAt >= 1; --drawnAt) {
-    if (scale % drawnAt != 0) continue;
-    const float size = points * static_cast<float>(drawnAt);
-    face = FaceFor(size, bold);
-    const bool exact = face && face->pixels == static_cast<int>(std::round(size * 96.0f / 72.0f));
-    if (exact || drawnAt == 1) break;
-  }
+  int drawnAt = 1;
+  const Face* face = FaceForScale(points, bold, scale, drawnAt);
   if (!face) return {};
   const Line line = Lay(*face, text);
   if (line.right == line.left) return {};
@@ -139,6 +144,17 @@ Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t 
     }
   }
   return out;
+}
+
+std::vector<char32_t> MissingGlyphs(std::string_view text, float points, bool bold, int scale) {
+  int drawnAt = 1;
+  const Face* face = FaceForScale(points, bold, scale, drawnAt);
+  std::vector<char32_t> missing;
+  for (char32_t code : Decode(text)) {
+    const bool has = face && &GlyphFor(*face, code) != &face->glyphs.front();
+    if (!has && std::find(missing.begin(), missing.end(), code) == missing.end()) missing.push_back(code);
+  }
+  return missing;
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/bitmap.h"
 
@@ -23,6 +24,9 @@ struct TextSize {
 // layout pixel from the glyphs baked for that size, so it stays sharp.
 TextSize MeasureText(std::string_view text, float points, bool bold);
 Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb, int scale = 1);
+// The characters of `text` that RenderText would draw as the missing-character
+// box at this size and scale, each once, in the order they first appear.
+std::vector<char32_t> MissingGlyphs(std::string_view text, float points, bool bold, int scale = 1);
 
 namespace baked {
 

@@ -1,7 +1,10 @@
 // Bakes the game's two faces into a C++ source of glyph masks, metrics and
 // kerning at the pixel sizes its labels and tooltips use, so the program draws
 // text without a font engine (platform/ui/text.cpp).
-// Usage: fontbake OUTPUT.cpp REGULAR.ttf BOLD.ttf
+// Usage: fontbake OUTPUT.cpp REGULAR.ttf BOLD.ttf [CHARACTERS.txt]
+// With a list of characters (assets/fonts/characters.txt) only those are
+// baked, for each weight its own; without, every character of Characters(),
+// which the tests use to hold the drawing against SDL_ttf.
 //
 // The pictures are SDL_ttf's own: each glyph's bitmap and box come from
 // SDL_ttf, and pen advances and kerning from the HarfBuzz shaping that SDL_ttf
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,7 +52,7 @@ constexpr char32_t kMissing = 0xFFFF;
 
 // Printable ASCII, Latin-1 and the other printable characters of the Windows
 // Latin-1 code page (typographic quotes and dashes, bullet, ellipsis, euro, trade mark).
-std::vector<char32_t> Characters() {
+std::vector<char32_t> AllCharacters() {
   std::vector<char32_t> codes;
   for (char32_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
   for (char32_t c = 0xA0; c <= 0xFF; ++c) codes.push_back(c);
@@ -73,6 +77,72 @@ std::string Utf8(char32_t c) {
     s += static_cast<char>(0x80 | (c & 0x3F));
   }
   return s;
+}
+
+// Reads UTF-8 that must be well formed.
+std::vector<char32_t> DecodeUtf8(const std::string& text) {
+  std::vector<char32_t> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    int extra = 0;
+    if (lead >= 0x80) {
+      if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+      } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+      } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+      } else {
+        throw std::runtime_error("malformed UTF-8 in the list of characters");
+      }
+    }
+    char32_t code = extra > 0 ? lead & (0x3F >> extra) : lead;
+    for (int k = 0; k < extra; ++k) {
+      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        throw std::runtime_error("malformed UTF-8 in the list of characters");
+      }
+      code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+// The characters to bake for each weight, sorted, each once.
+struct Characters {
+  std::vector<char32_t> regular, bold;
+  const std::vector<char32_t>& For(bool isBold) const { return isBold ? bold : regular; }
+};
+
+Characters AllOfThem() { return {AllCharacters(), AllCharacters()}; }
+
+// Reads lines `regular "..."` and `bold "..."`; blank lines and those starting
+// with # are skipped.
+Characters ReadCharacters(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file);
+  Characters chars;
+  bool seen[2] = {false, false};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t open = line.find('"'), close = line.rfind('"');
+    const std::string weight = line.substr(0, line.find(' '));
+    if (open == std::string::npos || close <= open || (weight != "regular" && weight != "bold")) {
+      throw std::runtime_error(file + ": cannot read the line: " + line);
+    }
+    const bool isBold = weight == "bold";
+    if (seen[isBold]) throw std::runtime_error(file + ": " + weight + " is listed twice");
+    seen[isBold] = true;
+    std::vector<char32_t> codes = DecodeUtf8(line.substr(open + 1, close - open - 1));
+    std::sort(codes.begin(), codes.end());
+    if (std::adjacent_find(codes.begin(), codes.end()) != codes.end()) {
+      throw std::runtime_error(file + ": a character is listed twice for " + weight);
+    }
+    (isBold ? chars.bold : chars.regular) = std::move(codes);
+  }
+  if (!seen[0] || !seen[1]) throw std::runtime_error(file + ": needs a regular and a bold line");
+  return chars;
 }
 
 std::string Hex(char32_t c) {
@@ -217,7 +287,7 @@ Glyph Bake(const Font& font, char32_t code, char32_t drawn, int advance, std::ve
   return g;
 }
 
-Face BakeFace(const std::string& file, int pixels, bool bold) {
+Face BakeFace(const std::string& file, int pixels, bool bold, const std::vector<char32_t>& characters) {
   const Font font(file, pixels);
   Face face;
   face.pixels = pixels;
@@ -231,7 +301,7 @@ Face BakeFace(const std::string& file, int pixels, bool bold) {
 
   std::vector<char32_t> kerned;  // the characters that take part in kerning
   std::vector<int> advances;
-  for (char32_t c : Characters()) {
+  for (char32_t c : characters) {
     const Shaped alone = font.Shape(Utf8(c));
     if (alone.glyphs.size() != 1) throw std::runtime_error(Hex(c) + " is not one glyph");
     if (alone.glyphs[0] != font.GlyphIndex(c)) {
@@ -314,8 +384,8 @@ std::string Write(const std::vector<Face>& faces) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: fontbake OUTPUT.cpp REGULAR.ttf BOLD.ttf\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: fontbake OUTPUT.cpp REGULAR.ttf BOLD.ttf [CHARACTERS.txt]\n");
     return 2;
   }
   if (TTF_Init() != 0) {
@@ -324,8 +394,11 @@ int main(int argc, char** argv) {
   }
   std::string source;
   try {
+    const Characters characters = argc == 5 ? ReadCharacters(argv[4]) : AllOfThem();
     std::vector<Face> faces;
-    for (const BakedSize size : kSizes) faces.push_back(BakeFace(argv[size.bold ? 3 : 2], size.pixels, size.bold));
+    for (const BakedSize size : kSizes) {
+      faces.push_back(BakeFace(argv[size.bold ? 3 : 2], size.pixels, size.bold, characters.For(size.bold)));
+    }
     source = Write(faces);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fontbake: %s\n", e.what());
