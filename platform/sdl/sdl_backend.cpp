@@ -297,9 +297,10 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // any other: SDL would drop a press that comes with the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
-  // With no session bus (a bare X server), libdbus would launch one for
-  // SDL's desktop queries and leave its daemon running after the game.
-  if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // SDL would ask the session bus only for an input method (IBus), which a
+  // game that takes no text does without, and libdbus would launch a bus
+  // where there is none: SDL gets none (SDL 2.26 has no hint for it).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
