@@ -2,9 +2,13 @@
 // DISPLAY (bench/run starts an Xvfb for it): start-up to the first paint,
 // resident memory, CPU of the program and of the X server while waiting,
 // cheering and sweeping, input to present, timer ticks, and leaving. The
-// two programs run alternately; one table of medians is printed.
+// programs run in turn; one table of medians is printed. With --xlib a bare
+// Xlib program runs beside them, for its first paint and memory; with
+// --summary one line of the display's figures is added to a file, which
+// bench/run holds against the targets across display sizes.
 //
-//   tictactoe_measure --game G --bare B --xserver PID [--soundserver PID]... [--runs N] [--quick]
+//   tictactoe_measure --game G --bare B --xserver PID [--xlib X] [--summary FILE --label L]
+//                     [--soundserver PID]... [--runs N] [--quick]
 //   tictactoe_measure --game G --bare B --starts N   (the first paint alone, N starts each)
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
@@ -110,7 +114,8 @@ struct Run {
 };
 
 struct Settings {
-  std::string game, bare;
+  std::string game, bare, xlib;
+  std::string summary, label;
   pid_t xserver = 0;
   std::vector<pid_t> soundServer;  // the private sound server's processes the game plays to (--pulse, --pipewire)
   int runs = 5;
@@ -125,8 +130,8 @@ class Bench {
   Bench(XWatch& x, const Settings& s) : x_(x), s_(s), layout_(x.Width(), x.Height()) {}
 
   Run RunGame();
-  Run RunBare();
-  std::vector<double> gameLatency, bareLatency;
+  Run RunBare(const std::string& path, std::vector<double>& latency);
+  std::vector<double> gameLatency, bareLatency, xlibLatency;
   int missedPresents = 0;
 
  private:
@@ -151,7 +156,7 @@ class Bench {
     into.push_back(static_cast<double>(shown - sentNs) / kMs);
   }
   void Quiet() { x_.Settle(40, 3000); }
-  void Start(Run& run, const std::string& path, Started& started, int traceFd);
+  void Start(Run& run, const std::string& path, Started& started, int traceFd, bool wholeWindowCounts);
   void Leave(Run& run, pid_t pid);
 
   XWatch& x_;
@@ -159,13 +164,16 @@ class Bench {
   Layout layout_;
 };
 
-void Bench::Start(Run& run, const std::string& path, Started& started, int traceFd) {
+// The game's and the Xlib program's windows have a background that the X
+// server paints as it maps them: their first paint is that of their own
+// pixels. The bare SDL program's first paint is its black frame.
+void Bench::Start(Run& run, const std::string& path, Started& started, int traceFd, bool wholeWindowCounts) {
   x_.Reset();
   x_.MovePointer(kParkX, kParkY);
   std::vector<std::string> env;
   if (traceFd >= 0) env.push_back("TICTACTOE_TRACE_FD=" + std::to_string(traceFd));
   started = bench::Start({path}, env, traceFd);
-  const std::int64_t painted = x_.WaitForFirstPaint(10000);
+  const std::int64_t painted = x_.WaitForFirstPaint(10000, wholeWindowCounts);
   const SchedNs startup = Sched(started.pid);
   if (painted > 0) run.firstPaintMs = static_cast<double>(painted - started.execNs) / kMs;
   run.startRanMs = static_cast<double>(startup.ran) / kMs;
@@ -193,7 +201,7 @@ Run Bench::RunGame() {
   Run run;
   const int trace = MakeTraceFile();
   Started game;
-  Start(run, s_.game, game, trace);
+  Start(run, s_.game, game, trace, false);
 
   // Input to present: the pointer on and off NEW GAME (it lights up), F2 and
   // F3 (two players, one player), and clicks on TWO PLAYERS and ONE PLAYER.
@@ -279,18 +287,18 @@ Run Bench::RunGame() {
   return run;
 }
 
-Run Bench::RunBare() {
+Run Bench::RunBare(const std::string& path, std::vector<double>& latency) {
   Run run;
   Started bare;
-  Start(run, s_.bare, bare, -1);
+  Start(run, path, bare, -1, path != s_.xlib);
   x_.MovePointer(kParkX, kParkY);
   for (int i = 0; i < s_.rounds * 3; ++i) {
     Quiet();
     x_.Click();
-    Measure(bareLatency, NowNs());
+    Measure(latency, NowNs());
     Quiet();
     x_.Key(XK_F2, true);
-    Measure(bareLatency, NowNs());
+    Measure(latency, NowNs());
     x_.Key(XK_F2, false);
   }
   Leave(run, bare.pid);
@@ -424,6 +432,42 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   if (noCheer) std::printf("\nIn %d runs the mascot did not cheer after the winning cross.\n", noCheer);
 }
 
+// The game against both bare programs on this display: first paint against
+// a target that depends on the display's size, memory and the cheering's
+// CPU, which bench/run holds against the same figures at 1024 x 768.
+void PrintLargeDisplayTable(const std::vector<Run>& game, const std::vector<Run>& bare, const std::vector<Run>& xlib,
+                            int width, int height, const Settings& s) {
+  auto median = [](const std::vector<Run>& runs, double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(r.*field);
+    return Median(v);
+  };
+  const double paintG = median(game, &Run::firstPaintMs), paintB = median(bare, &Run::firstPaintMs);
+  const double paintX = median(xlib, &Run::firstPaintMs);
+  const double memG = median(game, &Run::residentMb), memB = median(bare, &Run::residentMb);
+  const double memX = median(xlib, &Run::residentMb);
+  const double cheer = median(game, &Run::cheerProgram) + median(game, &Run::cheerX);
+  const long long pixels = static_cast<long long>(width) * height;
+  const double most = pixels >= 3840LL * 2160 ? 0.8 : pixels >= 2560LL * 1440 ? 0.9 : 1.0;
+  std::printf("\n| %d x %d%s | Game | Bare SDL2 | Bare Xlib | Game/bare SDL2 | Target | |\n", width, height,
+              s.label.empty() ? "" : (", " + s.label).c_str());
+  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| exec to first paint, ms | %s | %s | %s | %s x | <= %.1f x bare SDL2 | %s |\n",
+              Fixed(paintG, 1).c_str(), Fixed(paintB, 1).c_str(), Fixed(paintX, 1).c_str(),
+              Fixed(paintG / paintB, 2).c_str(), most, Mark(paintG <= most * paintB));
+  std::printf("| resident memory after 5 s, MiB | %s | %s | %s | %s | bare SDL2 at 1024 x 768 + 12 MiB | |\n",
+              Fixed(memG, 1).c_str(), Fixed(memB, 1).c_str(), Fixed(memX, 1).c_str(),
+              ("+" + Fixed(memG - memB, 1) + " MiB").c_str());
+  std::printf("| CPU %% of a core, mascot cheering: game + X | %s | | | | <= 1.5 x at 1024 x 768 | |\n",
+              Fixed(cheer, 3).c_str());
+  if (s.summary.empty()) return;
+  if (FILE* out = std::fopen(s.summary.c_str(), "a")) {
+    std::fprintf(out, "%dx%d\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.3f\n", width, height,
+                 s.label.empty() ? "-" : s.label.c_str(), paintG, paintB, paintX, memG, memB, memX, cheer);
+    std::fclose(out);
+  }
+}
+
 // Only the first paint, many times: each program started `starts` times in
 // turn and ended as soon as its first frame is seen, for a sample of the
 // start-up alone that the full runs (five each) are too few for.
@@ -433,10 +477,11 @@ int RunStarts(const std::string& gamePath, const std::string& barePath, int star
     std::fprintf(stderr, "tictactoe_measure: no X display with DAMAGE and XTEST in DISPLAY\n");
     return 2;
   }
-  auto firstPaint = [&x](const std::string& path) {
+  auto firstPaint = [&](const std::string& path) {
     x.Reset();
     const Started started = bench::Start({path}, {}, -1);
-    const std::int64_t painted = x.WaitForFirstPaint(10000);
+    // The game's window has a background the server paints at its map (see Bench::Start).
+    const std::int64_t painted = x.WaitForFirstPaint(10000, path != gamePath);
     Stop(started.pid);
     return painted > 0 ? static_cast<double>(painted - started.execNs) / kMs : NAN;
   };
@@ -466,12 +511,14 @@ int RunAll(const Settings& s) {
     return 2;
   }
   Bench b(x, s);
-  std::vector<Run> game, bare;
+  std::vector<Run> game, bare, xlib;
   for (int i = 0; i < s.runs; ++i) {
     game.push_back(b.RunGame());
-    bare.push_back(b.RunBare());
+    bare.push_back(b.RunBare(s.bare, b.bareLatency));
+    if (!s.xlib.empty()) xlib.push_back(b.RunBare(s.xlib, b.xlibLatency));
   }
   PrintTable(game, bare, b, s);
+  PrintLargeDisplayTable(game, bare, xlib, x.Width(), x.Height(), s);
   return 0;
 }
 
@@ -520,6 +567,12 @@ int main(int argc, char** argv) {
       s.game = value();
     else if (arg == "--bare")
       s.bare = value();
+    else if (arg == "--xlib")
+      s.xlib = value();
+    else if (arg == "--summary")
+      s.summary = value();
+    else if (arg == "--label")
+      s.label = value();
     else if (arg == "--xserver")
       s.xserver = std::atoi(value().c_str());
     else if (arg == "--soundserver")
@@ -546,10 +599,10 @@ int main(int argc, char** argv) {
   if (!files.empty()) return bench::CheckOutside(files, source, log, list);
   if (starts > 0 && !s.game.empty() && !s.bare.empty()) return bench::RunStarts(s.game, s.bare, starts);
   if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
-    std::fprintf(
-        stderr,
-        "usage: tictactoe_measure --game G --bare B --xserver PID [--soundserver PID]... [--runs N] [--quick]\n"
-        "       tictactoe_measure --game G --bare B --starts N\n");
+    std::fprintf(stderr,
+                 "usage: tictactoe_measure --game G --bare B --xserver PID [--xlib X] [--summary FILE --label L]\n"
+                 "                         [--soundserver PID]... [--runs N] [--quick]\n"
+                 "       tictactoe_measure --game G --bare B --starts N\n");
     return 2;
   }
   return bench::RunAll(s);

@@ -46,10 +46,11 @@ void XWatch::Reset() {
   // The damage object went with its window; nothing to free.
   window_ = 0;
   damage_ = 0;
+  rawDamage_ = 0;
   XSync(display_, True);
 }
 
-std::int64_t XWatch::NextDamage(std::int64_t deadlineNs) {
+std::int64_t XWatch::NextDamage(std::int64_t deadlineNs, bool wholeWindowCounts) {
   for (;;) {
     while (XPending(display_)) {
       XEvent event;
@@ -59,11 +60,22 @@ std::int64_t XWatch::NextDamage(std::int64_t deadlineNs) {
         if (!c.override_redirect && c.width == width_ && c.height == height_) {
           window_ = c.window;
           damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+          // Until the first paint, every drawing is reported with its own
+          // rectangle, to tell the background painted at the map from it.
+          if (!wholeWindowCounts) rawDamage_ = XDamageCreate(display_, window_, XDamageReportRawRectangles);
           XFlush(display_);
         }
       } else if (event.type == damageEvent_ + XDamageNotify) {
         const std::int64_t when = NowNs();
-        if (reinterpret_cast<const XDamageNotifyEvent&>(event).drawable != window_) continue;
+        const XDamageNotifyEvent& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (damage.drawable != window_) continue;
+        if (!wholeWindowCounts) {
+          if (damage.damage != rawDamage_ || (damage.area.width >= width_ && damage.area.height >= height_)) continue;
+          XDamageDestroy(display_, rawDamage_);
+          rawDamage_ = 0;
+        } else if (damage.damage != damage_) {
+          continue;
+        }
         Rearm();
         return when;
       }
@@ -80,8 +92,8 @@ void XWatch::Rearm() {
   XFlush(display_);
 }
 
-std::int64_t XWatch::WaitForFirstPaint(int timeoutMs) {
-  return NextDamage(NowNs() + static_cast<std::int64_t>(timeoutMs) * 1'000'000);
+std::int64_t XWatch::WaitForFirstPaint(int timeoutMs, bool wholeWindowCounts) {
+  return NextDamage(NowNs() + static_cast<std::int64_t>(timeoutMs) * 1'000'000, wholeWindowCounts);
 }
 
 std::int64_t XWatch::WaitForDamage(int timeoutMs) {

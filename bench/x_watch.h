@@ -27,8 +27,11 @@ class XWatch {
   // Forgets the last program's window; call before starting the next one.
   void Reset();
   // Waits until a top-level window the display's size has been created and
-  // then drawn on; returns the time of that first drawing, or -1.
-  std::int64_t WaitForFirstPaint(int timeoutMs);
+  // then drawn on; returns the time of that first drawing, or -1. Unless
+  // `wholeWindowCounts`, a drawing over the whole window does not count: it
+  // is the X server painting the background of a window that has one as the
+  // window is mapped, not yet the program's own pixels.
+  std::int64_t WaitForFirstPaint(int timeoutMs, bool wholeWindowCounts = true);
   // Waits for the next drawing on the watched window; returns its time or -1.
   std::int64_t WaitForDamage(int timeoutMs);
   // Waits until the window has gone `quietMs` without being drawn on (at
@@ -46,7 +49,7 @@ class XWatch {
  private:
   // Handles X events until a damage event for the watched window arrives or
   // the deadline passes; returns the arrival time or -1.
-  std::int64_t NextDamage(std::int64_t deadlineNs);
+  std::int64_t NextDamage(std::int64_t deadlineNs, bool wholeWindowCounts = true);
   void Rearm();
 
   Display* display_ = nullptr;
@@ -54,6 +57,7 @@ class XWatch {
   int damageEvent_ = 0;
   Window window_ = 0;
   Damage damage_ = 0;
+  Damage rawDamage_ = 0;  // until the first paint, when the window has a background
 };
 
 }  // namespace bench

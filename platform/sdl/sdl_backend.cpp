@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -191,10 +192,23 @@ struct SdlBackend::Impl {
   SDL_Surface* lastSurface = nullptr;  // the surface the last frame was composed on
   bool surfaceLost = true;             // the window got a new size since
   bool edgesBlackened = false;         // the strips beside the layout were cleared, not yet shown
-  int xFd = -1;                        // the X connection, which the game sleeps on
-  x11::FrameSender sender;             // small changes, sent along that connection
-  bool displayQuiet = false;           // the last wait ended with nothing from the display
-  std::vector<SDL_Rect> shown;         // the window rectangles of the frame being presented
+  // On X the server paints the window's black background wherever the game
+  // draws nothing (x11::SetBlackBackground): the game writes and sends only
+  // what its screens draw. Elsewhere the frame's background is filled black
+  // and sent like the rest.
+  bool serverBackground = false;
+  bool windowDrawn = false;  // something was sent since the window was last wholly cleared
+  // Which layout pixels the surface holds as the frame has them, row by row:
+  // where it does not, the window shows the black background and the
+  // surface's pixels are left alone (never written, so never resident, or
+  // left over from an earlier screen).
+  std::vector<bool> held;
+  std::vector<SDL_Rect> background;  // shown as background since the last present, off X
+  std::vector<SDL_Rect> exposed;     // uncovered window rectangles to put back
+  int xFd = -1;                      // the X connection, which the game sleeps on
+  x11::FrameSender sender;           // small changes, sent along that connection
+  bool displayQuiet = false;         // the last wait ended with nothing from the display
+  std::vector<SDL_Rect> shown;       // the window rectangles of the frame being presented
   // A request to end is let in only while the game sleeps on the display
   // (see HoldRequestsToEnd); this is the thread's mask for that sleep.
   bool endHeld = false;
@@ -243,6 +257,17 @@ struct SdlBackend::Impl {
   void ReadDisplay(App& app);
   void HoldRequestsToEnd();
   void LetInRequestsToEnd();
+  SDL_Rect WindowRect(const PixelRect& r) const {
+    return {originX + r.x * scale, originY + r.y * scale, r.w * scale, r.h * scale};
+  }
+  void FillBlack(SDL_Surface* surface, const PixelRect& r) const {
+    SDL_Rect at = WindowRect(r);
+    SDL_FillRect(surface, &at, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  void Hold(std::span<const PixelRect> changed);
+  void LetGo(const PixelRect& r);
+  void PutBack(const SDL_Rect& area);
+  void Send(SDL_Surface* surface, std::vector<SDL_Rect>& rects);
 };
 
 // SDL's handler for a request to end (SIGTERM when the desktop logs out,
@@ -276,9 +301,10 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // any other: SDL would drop a press that comes with the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
-  // With no session bus (a bare X server), libdbus would launch one for
-  // SDL's desktop queries and leave its daemon running after the game.
-  if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // SDL would ask the session bus only for an input method (IBus), which a
+  // game that takes no text does without, and libdbus would launch a bus
+  // where there is none: SDL gets none (SDL 2.26 has no hint for it).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
@@ -337,6 +363,7 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
   if (!window) return false;
   askedFor = place;
   x11::MarkFullScreen(window);
+  serverBackground = x11::SetBlackBackground(window);
   // Before it is shown: a window SDL cannot draw in is not shown at all.
   if (!SDL_GetWindowSurface(window)) return false;
   SDL_ShowWindow(window);
@@ -416,9 +443,16 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       // lays itself out for it.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
       if (event.window.event == SDL_WINDOWEVENT_MOVED) FitDesktop();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
-          event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         app.MarkDirty();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        // Uncovered, where SDL read the news: the frame held is put back whole.
+        if (serverBackground && !surfaceLost) {
+          PutBack(WindowRect({0, 0, width, height}));
+        } else {
+          app.MarkDirty();
+        }
       }
       return;
     case SDL_MOUSEMOTION:
@@ -576,8 +610,15 @@ bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
   return ppoll(&watch, 1, us < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr) != 0;
 }
 
-// SDL reads the display and queues what it means; the app gets it all.
+// SDL reads the display and queues what it means; the app gets it all. What
+// was uncovered is put back first, from the frame held, rectangle by
+// rectangle.
 void SdlBackend::Impl::ReadDisplay(App& app) {
+  if (serverBackground) {
+    exposed.clear();
+    x11::TakeExposes(window, exposed);
+    for (const SDL_Rect& r : exposed) PutBack(r);
+  }
   SDL_PumpEvents();
   TakeHeld(app);
 }
@@ -598,10 +639,19 @@ Backend::Frame SdlBackend::FrameCanvas() {
   const Uint32 format = surface->format->format;
   d.direct = surface->pitch % 4 == 0 && !SDL_MUSTLOCK(surface) &&
              (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888);
-  if (fresh && (d.originX > 0 || d.originY > 0)) {
-    // The strips the layout leaves at the window's edges stay black.
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    d.edgesBlackened = true;
+  if (fresh) {
+    // Nothing of the surface is the frame yet.
+    d.held.assign(static_cast<std::size_t>(d.width) * d.height, false);
+    d.background.clear();
+    if (d.serverBackground) {
+      // The window shows black wherever the new frame draws nothing, the
+      // strips at its edges included.
+      if (std::exchange(d.windowDrawn, false)) x11::ClearToBackground(d.window, {0, 0, surface->w, surface->h});
+    } else if (d.originX > 0 || d.originY > 0) {
+      // The strips the layout leaves at the window's edges stay black.
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      d.edgesBlackened = true;
+    }
   }
   if (d.direct) {
     d.staging = Bitmap();
@@ -617,47 +667,140 @@ Backend::Frame SdlBackend::FrameCanvas() {
   return {Canvas(d.staging), fresh};
 }
 
+// On X the server shows the background: the surface is let go there,
+// untouched, and the server clears the window where it showed anything of
+// the frame. Elsewhere the surface is blackened and sent.
+void SdlBackend::ShowBackground(const PixelRect& r) {
+  Impl& d = *impl_;
+  SDL_Surface* surface = d.window ? SDL_GetWindowSurface(d.window) : nullptr;
+  const PixelRect inside = Intersect(r, {0, 0, d.width, d.height});
+  if (!surface || surface != d.lastSurface || inside.Empty()) return;
+  if (!d.serverBackground) {
+    d.FillBlack(surface, inside);
+    d.background.push_back(d.WindowRect(inside));
+    return;
+  }
+  d.LetGo(inside);
+}
+
+void SdlBackend::Impl::LetGo(const PixelRect& r) {
+  PixelRect shown;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto row = held.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    const auto first = std::find(row + r.x, row + r.x + r.w, true);
+    if (first == row + r.x + r.w) continue;
+    const auto last = std::find(std::make_reverse_iterator(row + r.x + r.w), std::make_reverse_iterator(first), true);
+    const int x0 = static_cast<int>(first - row), x1 = static_cast<int>(last.base() - row);
+    std::fill(row + x0, row + x1, false);
+    shown = Union(shown, {x0, y, x1 - x0, 1});
+  }
+  if (!shown.Empty()) x11::ClearToBackground(window, WindowRect(shown));
+}
+
+void SdlBackend::Impl::Hold(std::span<const PixelRect> changed) {
+  for (const PixelRect& c : changed) {
+    for (int y = c.y; y < c.y + c.h; ++y) {
+      const auto row = held.begin() + static_cast<std::ptrdiff_t>(y) * width;
+      std::fill(row + c.x, row + c.x + c.w, true);
+    }
+  }
+}
+
+// Puts back the held frame inside `area` (window pixels), where the server
+// has painted the background: each run of held pixels along a row of the
+// layout, runs of the same columns on rows that follow one another joined.
+void SdlBackend::Impl::PutBack(const SDL_Rect& area) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface != lastSurface || held.empty()) return;
+  const int s = scale;
+  const PixelRect inLayout = Intersect({FloorDiv(area.x - originX, s), FloorDiv(area.y - originY, s),
+                                        (area.w + s - 1) / s + 1, (area.h + s - 1) / s + 1},
+                                       {0, 0, width, height});
+  if (inLayout.Empty()) return;
+  std::vector<PixelRect> runs, open, row;
+  for (int y = inLayout.y; y <= inLayout.y + inLayout.h; ++y) {
+    row.clear();
+    for (int x = inLayout.x; y < inLayout.y + inLayout.h && x < inLayout.x + inLayout.w; ++x) {
+      if (!held[static_cast<std::size_t>(y) * width + x]) continue;
+      if (!row.empty() && row.back().x + row.back().w == x) {
+        ++row.back().w;
+      } else {
+        row.push_back({x, y, 1, 1});
+      }
+    }
+    // A run that goes on below with the same columns grows; the others end.
+    std::vector<PixelRect> going;
+    for (PixelRect& r : row) {
+      auto same = std::find_if(open.begin(), open.end(), [&](const PixelRect& o) { return o.x == r.x && o.w == r.w; });
+      if (same != open.end()) {
+        r = {same->x, same->y, same->w, same->h + r.h};
+        open.erase(same);
+      }
+      going.push_back(r);
+    }
+    runs.insert(runs.end(), open.begin(), open.end());
+    open.swap(going);
+  }
+  std::vector<SDL_Rect> rects;
+  for (const PixelRect& r : runs) {
+    SDL_Rect at = WindowRect(r), visible;
+    if (SDL_IntersectRect(&at, &area, &visible)) rects.push_back(visible);
+  }
+  Send(surface, rects);
+}
+
+// A small change (the mascot's face, a banner, a lit button) goes along the
+// display connection, with the flush that starts the wait after every
+// present; a large one, such as a new screen, through SDL's shared memory at
+// once.
+void SdlBackend::Impl::Send(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
+  if (rects.empty()) return;
+  windowDrawn = true;
+  long long area = 0;
+  for (const SDL_Rect& r : rects) area += static_cast<long long>(r.w) * r.h;
+  const int count = static_cast<int>(rects.size());
+  if (area > kSentAlongPixels || !sender.Send(window, surface, rects.data(), count)) {
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), count);
+  }
+}
+
 void SdlBackend::Present(std::span<const PixelRect> changed) {
   Impl& d = *impl_;
   if (!d.window) return;
   SDL_Surface* surface = SDL_GetWindowSurface(d.window);
   if (!surface || surface != d.lastSurface) return;  // composed for a surface that is gone
-  const int s = d.scale;
   const bool copy = !d.direct;
   if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::vector<SDL_Rect>& shown = d.shown;
   shown.clear();
+  std::vector<PixelRect> inside;
   for (const PixelRect& c : changed) {
     const PixelRect r = Intersect(c, {0, 0, d.width, d.height});
     if (r.Empty()) continue;
-    const SDL_Rect at{d.originX + r.x * s, d.originY + r.y * s, r.w * s, r.h * s};
+    const SDL_Rect at = d.WindowRect(r);
     if (copy) {
       // The staging frame's rectangle, converted to the surface's format.
-      const std::uint32_t* src = &d.staging.At(r.x * s, r.y * s);
+      const std::uint32_t* src = &d.staging.At(r.x * d.scale, r.y * d.scale);
       auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
                   static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel;
       SDL_ConvertPixels(at.w, at.h, SDL_PIXELFORMAT_ARGB8888, src, d.staging.width * 4, surface->format->format, dst,
                         surface->pitch);
     }
     shown.push_back(at);
+    inside.push_back(r);
   }
   if (copy && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (d.serverBackground) {
+    d.Hold(inside);
+  } else {
+    shown.insert(shown.end(), d.background.begin(), d.background.end());
+    d.background.clear();
+  }
   if (d.edgesBlackened) {
     shown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
     d.edgesBlackened = false;
   }
-  if (!shown.empty()) {
-    // A small change (the mascot's face, a banner, a lit button) goes along
-    // the display connection, with the flush that starts the wait after
-    // every present; a large one, such as a new screen, through SDL's shared
-    // memory at once.
-    long long area = 0;
-    for (const SDL_Rect& r : shown) area += static_cast<long long>(r.w) * r.h;
-    const int count = static_cast<int>(shown.size());
-    if (area > kSentAlongPixels || !d.sender.Send(d.window, surface, shown.data(), count)) {
-      SDL_UpdateWindowSurfaceRects(d.window, shown.data(), count);
-    }
-  }
+  d.Send(surface, shown);
   if (!d.firstFrameShown) d.FinishStartUp();
 }
 

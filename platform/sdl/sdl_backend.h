@@ -48,6 +48,7 @@ class SdlBackend : public Backend {
   void PollInput(App& app) override;
   void WaitInput(App& app, std::int64_t deadlineUs) override;
   Frame FrameCanvas() override;
+  void ShowBackground(const PixelRect& r) override;
   void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override;
   void PlayWave(std::span<const std::uint8_t> wave) override;

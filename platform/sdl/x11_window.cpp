@@ -123,6 +123,36 @@ void Flush(SDL_Window* window) {
   if (const XWindow x = Of(window); x.display) XFlush(x.display);
 }
 
+bool SetBlackBackground(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return false;
+  // Black in the window's own pixel format: opaque where it has alpha (a
+  // visual of depth 32).
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_GetWindowPixelFormat(window));
+  const unsigned long black = format ? SDL_MapRGB(format, 0, 0, 0) : BlackPixel(x.display, DefaultScreen(x.display));
+  if (format) SDL_FreeFormat(format);
+  XSetWindowBackground(x.display, x.window, black);
+  return true;
+}
+
+void ClearToBackground(SDL_Window* window, const SDL_Rect& area) {
+  if (area.w <= 0 || area.h <= 0) return;
+  if (const XWindow x = Of(window); x.display) {
+    XClearArea(x.display, x.window, area.x, area.y, static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
+               False);
+  }
+}
+
+void TakeExposes(SDL_Window* window, std::vector<SDL_Rect>& into) {
+  const XWindow x = Of(window);
+  if (!x.display) return;
+  XEventsQueued(x.display, QueuedAfterReading);
+  XEvent event;
+  while (XCheckTypedWindowEvent(x.display, x.window, Expose, &event)) {
+    into.push_back({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+  }
+}
+
 // What the sender keeps for one surface of one window: a graphics context
 // and an image header over the surface's own pixels.
 struct FrameSender::State {
@@ -202,6 +232,9 @@ unsigned long TrueColorVisual(SDL_Window*) { return 0; }
 int ConnectionFd(SDL_Window*) { return -1; }
 bool EventsQueued(SDL_Window*) { return false; }
 void Flush(SDL_Window*) {}
+bool SetBlackBackground(SDL_Window*) { return false; }
+void ClearToBackground(SDL_Window*, const SDL_Rect&) {}
+void TakeExposes(SDL_Window*, std::vector<SDL_Rect>&) {}
 
 struct FrameSender::State {};
 FrameSender::FrameSender() : state_(std::make_unique<State>()) {}

@@ -4,11 +4,14 @@
 // _NET_WM_STATE_FULLSCREEN; a borderless window the desktop's size is not
 // enough, a window manager with a panel places it below the panel), the
 // connection to sleep on, and small frames sent along it. Under any other
-// video driver these do nothing.
+// video driver these do nothing. The window's background is black and
+// painted by the server, so the game sends only what it draws.
+
+#include <SDL_rect.h>
 
 #include <memory>
+#include <vector>
 
-struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Window;
 
@@ -45,6 +48,20 @@ bool EventsQueued(SDL_Window* window);
 // Sends the requests Xlib holds for the display, and takes into Xlib's queue
 // the events that came in meanwhile.
 void Flush(SDL_Window* window);
+// Gives the window, before it is mapped, a black background that the X
+// server paints itself wherever the game draws nothing: when it maps the
+// window, when part of it is uncovered, and on ClearToBackground. False when
+// the window is not an X11 window (its pixels are then all the game's).
+bool SetBlackBackground(SDL_Window* window);
+// Has the server paint the window's background over the rectangle (window
+// pixels); leaves with the next Flush().
+void ClearToBackground(SDL_Window* window, const SDL_Rect& area);
+// Takes out of Xlib's queue, before SDL reads it, every Expose of the window
+// that has come in, appending the uncovered rectangles (window pixels) to
+// `into`: the server has painted them black, and the game puts back what it
+// draws there. Exposes that SDL reads itself arrive as its EXPOSED event,
+// which names no rectangle.
+void TakeExposes(SDL_Window* window, std::vector<SDL_Rect>& into);
 
 // Shows a small change of the window's frame by sending its pixels inside
 // the X requests themselves. SDL's update of the window surface puts the

@@ -316,8 +316,35 @@ void App::Compose(const Canvas& frame, const PixelRect& clip) const {
   if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
 }
 
+// Each element's own rectangle, not joined into larger ones: between the
+// rows of a screen lies background that is never written.
+std::vector<PixelRect> App::DrawnArea() const {
+  const Screen* screen = FrontScreen();
+  std::vector<PixelRect> drawn;
+  auto add = [&](const PixelRect& r) {
+    if (r.Empty() || std::any_of(drawn.begin(), drawn.end(), [&](const PixelRect& d) { return d.Contains(r); })) return;
+    std::erase_if(drawn, [&](const PixelRect& d) { return r.Contains(d); });
+    drawn.push_back(r);
+  };
+  if (screen && screen->IsLoaded()) {
+    const Fit fit = FitOf(screen);
+    if (fit.kind == Fit::Kind::Shrunk) {
+      add(fit.ToDisplay(screen->LayoutRect()));
+    } else {
+      for (const Element* e : screen->Elements()->Children()) {
+        if (e->Visible && e->IsVisual()) add(fit.ToDisplay(e->DisplayRect()));
+      }
+      if (!screen->PaintLayer().pixels.empty()) add(fit.ToDisplay(screen->PaintBounds()));
+    }
+  }
+  if (!tooltipText_.empty()) add(tooltipRect_);
+  return drawn;
+}
+
 // The frame is composed where the backend keeps it (the window's own pixels
-// where it can), so only what changed is ever drawn.
+// where it can), so only what changed is ever drawn; and of that, only where
+// the screen draws something: the rest is the background, which the backend
+// shows by itself.
 void App::Render() {
   const Backend::Frame target = backend_.FrameCanvas();
   const PixelRect display = DisplayRect();
@@ -328,14 +355,42 @@ void App::Render() {
   }
   if (target.fresh) {
     // Nothing of the old frame is left: the whole new one goes up.
-    unpresented_.Clear();
+    unpresented_.clear();
+    backgroundUnpresented_ = false;
     MarkDirty();
   }
+  const std::vector<PixelRect> drawn = DrawnArea();
+  std::vector<PixelRect> pieces, rest;
   for (const PixelRect& r : damage_.Rects()) {
-    Compose(target.canvas, r);
-    unpresented_.Add(r);
+    // Each part of `r` is composed once: the drawn rectangles may overlap.
+    std::vector<PixelRect> background{r};
+    for (const PixelRect& d : drawn) {
+      pieces.clear();
+      rest.clear();
+      for (const PixelRect& b : background) {
+        if (const PixelRect inside = Intersect(b, d); !inside.Empty()) pieces.push_back(inside);
+        Subtract(b, d, rest);
+      }
+      background.swap(rest);
+      for (const PixelRect& p : pieces) {
+        Compose(target.canvas, p);
+        AddUnpresented(p);
+      }
+    }
+    for (const PixelRect& b : background) backend_.ShowBackground(b);
+    backgroundUnpresented_ = backgroundUnpresented_ || !background.empty();
   }
   damage_.Clear();
+}
+
+// Kept apart, not joined: a bounding box would take in background the frame
+// does not hold.
+void App::AddUnpresented(const PixelRect& r) {
+  for (const PixelRect& u : unpresented_) {
+    if (u.Contains(r)) return;
+  }
+  std::erase_if(unpresented_, [&](const PixelRect& u) { return r.Contains(u); });
+  unpresented_.push_back(r);
 }
 
 Bitmap App::RenderAfresh() const {
@@ -350,9 +405,10 @@ Bitmap App::RenderAfresh() const {
 void App::PresentIfDirty() {
   if (!NeedsRedraw()) return;
   Render();
-  if (unpresented_.Empty()) return;
-  backend_.Present(unpresented_.Rects());
-  unpresented_.Clear();
+  if (unpresented_.empty() && !backgroundUnpresented_) return;
+  backend_.Present(unpresented_);
+  unpresented_.clear();
+  backgroundUnpresented_ = false;
 }
 
 void App::Run() {

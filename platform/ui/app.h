@@ -102,7 +102,7 @@ class App {
   // Composes the whole display afresh into a new frame, leaving the App's
   // frame and its changed rectangles alone: what Render must match.
   Bitmap RenderAfresh() const;
-  bool NeedsRedraw() const { return !damage_.Empty() || !unpresented_.Empty(); }
+  bool NeedsRedraw() const { return !damage_.Empty() || !unpresented_.empty() || backgroundUnpresented_; }
   // Has the whole display redrawn (the window was uncovered).
   void MarkDirty() { DamageDisplay(DisplayRect()); }
   // Has a rectangle of the front screen, in the pixels it was laid out for,
@@ -129,6 +129,10 @@ class App {
   void HideTooltip();
   bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
   void Compose(const Canvas& frame, const PixelRect& clip) const;
+  // Where the front screen, its painting and the tooltip may draw anything;
+  // everything else shows the black background.
+  std::vector<PixelRect> DrawnArea() const;
+  void AddUnpresented(const PixelRect& r);
   void DamageDisplay(const PixelRect& rect);
   // How the front screen is shown on a display of another size than the one
   // it was laid out for (platform/ui/fit.h).
@@ -146,8 +150,10 @@ class App {
   int inputHolds_ = 0;
   bool ended_ = false;
   int cursorCounter_ = 0;
-  Region damage_;       // changed since the frame was last brought up to date
-  Region unpresented_;  // brought up to date, not yet handed to the backend
+  Region damage_;  // changed since the frame was last brought up to date
+  // Composed, not yet handed to the backend.
+  std::vector<PixelRect> unpresented_;
+  bool backgroundUnpresented_ = false;  // background shown since the last present
 
   // Mouse capture: the element (or screen) that got the press.
   struct Capture {

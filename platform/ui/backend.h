@@ -50,8 +50,15 @@ class Backend {
     bool fresh = false;
   };
   virtual Frame FrameCanvas() = 0;
+  // While the App composes: nothing of the screen is drawn in `r` (layout
+  // pixels), which shows the display's black background. The App leaves
+  // the frame's pixels there to the backend, which shows black there by the
+  // next Present (a window whose background the display paints itself need
+  // not be sent black pixels, nor have them written).
+  virtual void ShowBackground(const PixelRect& r) = 0;
   // Shows the frame composed on FrameCanvas(); only the `changed` rectangles
-  // (layout pixels) differ from what was shown before.
+  // (layout pixels) and those shown as background since the last Present
+  // differ from what was shown before.
   virtual void Present(std::span<const PixelRect> changed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Starts playing a whole RIFF WAVE image without waiting, cutting any clip

@@ -180,6 +180,20 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+void Subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out) {
+  const PixelRect common = Intersect(a, b);
+  if (common.Empty()) {
+    if (!a.Empty()) out.push_back(a);
+    return;
+  }
+  // The bands above and below the common part, then what is left beside it.
+  if (common.y > a.y) out.push_back({a.x, a.y, a.w, common.y - a.y});
+  if (common.y + common.h < a.y + a.h) out.push_back({a.x, common.y + common.h, a.w, a.y + a.h - common.y - common.h});
+  if (common.x > a.x) out.push_back({a.x, common.y, common.x - a.x, common.h});
+  if (common.x + common.w < a.x + a.w)
+    out.push_back({common.x + common.w, common.y, a.x + a.w - common.x - common.w, common.h});
+}
+
 namespace {
 
 // Presenting a rectangle costs a fixed amount besides its pixels (a copy to

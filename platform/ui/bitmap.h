@@ -33,6 +33,9 @@ struct PixelRect {
 PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 // The smallest rectangle holding both; an empty one adds nothing.
 PixelRect Union(const PixelRect& a, const PixelRect& b);
+// Appends to `out` the parts of `a` outside `b`: at most four rectangles,
+// none overlapping another.
+void Subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out);
 
 // The parts of the display to redraw, kept to a few rectangles: a rectangle
 // joins another when drawing their bounding box costs about as much as

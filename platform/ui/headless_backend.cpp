@@ -25,18 +25,29 @@ Backend::Frame HeadlessBackend::FrameCanvas() {
   if (fresh) {
     frame_ = Bitmap(width_ * scale_, height_ * scale_);
     frame_.scale = scale_;
+    background_.clear();
   }
   return {Canvas(frame_), fresh};
+}
+
+// The frame holds the background as black pixels, as a whole new frame
+// would.
+void HeadlessBackend::ShowBackground(const PixelRect& r) {
+  Canvas(frame_).FillRect(r, 0xFF000000u);
+  background_.push_back(r);
 }
 
 void HeadlessBackend::Present(std::span<const PixelRect> changed) {
   ++presents_;
   lastPresented_.assign(changed.begin(), changed.end());
+  lastPresented_.insert(lastPresented_.end(), background_.begin(), background_.end());
+  lastBackground_.swap(background_);
+  background_.clear();
   if (shown_.width != frame_.width || shown_.height != frame_.height || shown_.scale != frame_.scale) {
     shown_ = Bitmap(frame_.width, frame_.height);
     shown_.scale = frame_.scale;
   }
-  for (const PixelRect& r : changed) shown_.CopyRect(frame_, r);
+  for (const PixelRect& r : lastPresented_) shown_.CopyRect(frame_, r);
 }
 
 void HeadlessBackend::PlayWave(std::span<const std::uint8_t> wave) {

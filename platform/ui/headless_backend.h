@@ -32,6 +32,7 @@ class HeadlessBackend : public Backend {
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
   Frame FrameCanvas() override;
+  void ShowBackground(const PixelRect& r) override;
   void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void PlayWave(std::span<const std::uint8_t> wave) override;
@@ -77,8 +78,11 @@ class HeadlessBackend : public Backend {
   // Composes and returns the current frame (as it stands before presenting).
   const Bitmap& Snapshot();
   int PresentCount() const { return presents_; }
-  // The rectangles handed to the last Present.
+  // The rectangles handed to the last Present, and those shown as
+  // background since the one before.
   const std::vector<PixelRect>& LastPresented() const { return lastPresented_; }
+  // Of those, the ones shown as background, which the App did not compose.
+  const std::vector<PixelRect>& LastBackground() const { return lastBackground_; }
   // What a display would show: each presented frame copied only inside the
   // rectangles it came with (empty before the first present).
   const Bitmap& Shown() const { return shown_; }
@@ -91,6 +95,8 @@ class HeadlessBackend : public Backend {
   bool cursorVisible_ = true;
   int presents_ = 0;
   std::vector<PixelRect> lastPresented_;
+  std::vector<PixelRect> background_;  // shown as background, not yet presented
+  std::vector<PixelRect> lastBackground_;
   Bitmap frame_;  // where the App composes
   Bitmap shown_;
   std::vector<Clip> clips_;

@@ -324,7 +324,8 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
   }
   for (size_t i = std::size(cases); i < probe_->downs.size(); ++i) EXPECT_EQ(probe_->downs[i], (Key{101, 0}));
 
-  // Uncovering the window asks for a redraw.
+  // Uncovering the window puts back the frame the backend holds (the X
+  // server has painted the background there): nothing is composed again.
   app_->PresentIfDirty();
   ASSERT_FALSE(app_->NeedsRedraw());
   SDL_Event expose{};
@@ -332,7 +333,7 @@ TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
   expose.window.event = SDL_WINDOWEVENT_EXPOSED;
   SDL_PushEvent(&expose);
   backend_->PollInput(*app_);
-  EXPECT_TRUE(app_->NeedsRedraw());
+  EXPECT_FALSE(app_->NeedsRedraw());
 
   // The window manager closing the window ends the program quietly.
   SDL_Event quit{};
