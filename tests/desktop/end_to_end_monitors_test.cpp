@@ -528,7 +528,8 @@ TEST(WaylandTest, WithNoXServerTheGameOpensFullScreenAndLeavesOnEscYes) {
   // check, which then cannot name what it kept for the whole run.
   environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + socket, "WAYLAND_DEBUG=1", "SDL_AUDIODRIVER=dummy",
                                          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
-  e2e::Program game({TICTACTOE_GAME_BINARY}, environment, output);
+  const e2e::GameTrace trace;
+  e2e::Program game({TICTACTOE_GAME_BINARY}, environment, output, trace.Path());
   ASSERT_TRUE(game.Started());
   WaylandTalk talk;
   EXPECT_TRUE(Within(kPatience, [&] { return (talk = ReadTalk(output)).frameShown || !game.Running(); }));
@@ -538,9 +539,9 @@ TEST(WaylandTest, WithNoXServerTheGameOpensFullScreenAndLeavesOnEscYes) {
   EXPECT_EQ(talk.height, 1080);
   ASSERT_TRUE(talk.frameShown) << "no frame of the monitor's size was shown";
 
-  // The WAIT screen goes after 2.5 s; then Esc asks REALLY?, and Enter
-  // answers YES.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  // The WAIT screen goes with its 2.5 s timer (the game's trace says when);
+  // then Esc asks REALLY?, and Enter answers YES.
+  ASSERT_TRUE(trace.WaitForTickAndAfter("Form1.Timer2", 1, kPatience)) << "the WAIT screen did not end";
   std::string address;
   for (const std::string& entry : session.Environment()) {
     if (entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) address = entry.substr(entry.find('=') + 1);
