@@ -1,8 +1,10 @@
 // The real program in a real window on a private X server, on desktops of
-// 1024 x 768 (the layout's own size) and 1920 x 1080 (a wider layout), and
-// of 2560 x 1600 (every layout pixel doubled): start-up through the WAIT
-// screen, games played with the mouse and from the keypad, the help, about
-// and exit screens, and the program ending on YES with exit status 0.
+// 1024 x 768 (laid out on its own pixels, at 1x) and 1920 x 1080 (laid out
+// on 960 x 540 at 2x: each layout pixel a 2 x 2 block, the pictures from
+// their 2x drawings where they have one), and of 2560 x 1600 (laid out on
+// 1280 x 800, also at 2x): start-up through the WAIT screen, games played
+// with the mouse and from the keypad, the help, about and exit screens, and
+// the program ending on YES with exit status 0.
 
 #include <gtest/gtest.h>
 
