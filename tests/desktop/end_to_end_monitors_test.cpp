@@ -1,8 +1,9 @@
 // The game on a desktop of two monitors: Xorg with the dummy driver, its two
 // outputs arranged with xrandr, under openbox, mutter and xfwm4. The game
 // opens on the monitor under the pointer, covers it and only it at the scale
-// for its size, and a click on a cell lands; moved to the other monitor it
-// covers that one, lays its next screen out for it, and clicks land there. Then a
+// for its size, and a click on a cell lands; moved to the other monitor, or
+// its own monitor made smaller or switched off, it covers the monitor it is
+// now on, lays its next screen out for it, and clicks land there. Then a
 // Wayland session with no X server at all: the game through SDL's Wayland
 // driver under mutter's headless compositor.
 
@@ -145,6 +146,13 @@ EndSection
                        {l.left.width + l.right.width, std::max(l.left.height, l.right.height)});
   }
 
+  // The right monitor switched off: the left one alone is left, the whole
+  // screen, and not the primary (the output switched off keeps that).
+  bool TurnOffRight(Size left) {
+    const std::string command = "DISPLAY=" + name_ + " xrandr --output DUMMY1 --off";
+    return std::system(command.c_str()) == 0 && MonitorsAre({{{0, 0, left.width, left.height}, false}}, left);
+  }
+
   // True once RandR lists exactly these monitors (placement, primary), and
   // a window manager has taken the screen's new size: one that maps a
   // window before it has seen the new monitors places it by the old ones.
@@ -229,6 +237,7 @@ class MonitorsTest : public EndToEndTest {
 
   void OpensOnThePointersMonitor();
   void FollowsWhenMoved();
+  void FollowsItsMonitorsChanges();
 
  protected:
   void SetUp() override {
@@ -391,11 +400,42 @@ void MonitorsTest::FollowsWhenMoved() {
   ASSERT_NO_FATAL_FAILURE(PlayCellFive());
 }
 
+// The game's monitor made smaller, then switched off: the window manager
+// keeps the game full screen on what is left of its monitor, then on the
+// other one, and each time the next game is laid out for that size and
+// scale, and clicks land there.
+void MonitorsTest::FollowsItsMonitorsChanges() {
+  const Size hd{1920, 1080}, small{1600, 900};
+  ASSERT_NO_FATAL_FAILURE(
+      StartOn({"equal, primary right, pointer right", hd, hd, true, true, 2}, {1920, 0, 1920, 1080}));
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+
+  const Layout smaller{"the right monitor made smaller", hd, small, true, true, 1};
+  ASSERT_TRUE(xorg_->Arrange(smaller)) << "xrandr did not change the right monitor's mode";
+  ExpectMonitor(Right(smaller));
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Right(smaller), "after its monitor got smaller"));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for 1600 x 900";
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+
+  ASSERT_TRUE(xorg_->TurnOffRight(hd)) << "xrandr did not switch the right monitor off";
+  ExpectMonitor(Left(smaller));
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Left(smaller), "after its monitor went away"));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the left monitor";
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+}
+
 // Every case under every window manager, as MonitorsTest.<case>Under<manager>.
 const bool kRegistered = [] {
   const std::pair<const char*, MonitorsTest::Case> cases[] = {
       {"OpensOnThePointersMonitor", &MonitorsTest::OpensOnThePointersMonitor},
       {"FollowsWhenMoved", &MonitorsTest::FollowsWhenMoved},
+      {"FollowsItsMonitorsChanges", &MonitorsTest::FollowsItsMonitorsChanges},
   };
   for (const auto& [name, body] : cases) {
     for (const WindowManager& manager : kManagers) {
