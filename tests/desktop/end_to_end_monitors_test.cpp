@@ -406,8 +406,8 @@ void MonitorsTest::FollowsWhenMoved() {
 // scale, and clicks land there.
 void MonitorsTest::FollowsItsMonitorsChanges() {
   const Size hd{1920, 1080}, small{1600, 900};
-  ASSERT_NO_FATAL_FAILURE(
-      StartOn({"equal, primary right, pointer right", hd, hd, true, true, 2}, {1920, 0, 1920, 1080}));
+  const Layout equal{"equal, primary right, pointer right", hd, hd, true, true, 2};
+  ASSERT_NO_FATAL_FAILURE(StartOn(equal, Right(equal)));
   ASSERT_NO_FATAL_FAILURE(PlayCellFive());
 
   const Layout smaller{"the right monitor made smaller", hd, small, true, true, 1};
