@@ -1,8 +1,9 @@
 // The game on a desktop of two monitors: Xorg with the dummy driver, its two
-// outputs arranged with xrandr, under openbox and mutter. The game opens on
-// the monitor under the pointer, covers it and only it at the scale for its
-// size, and a click on a cell lands; moved to the other monitor it covers
-// that one, lays its next screen out for it, and clicks land there. Then a
+// outputs arranged with xrandr, under openbox, mutter and xfwm4. The game
+// opens on the monitor under the pointer, covers it and only it at the scale
+// for its size, and a click on a cell lands; moved to the other monitor, or
+// its own monitor made smaller or switched off, it covers the monitor it is
+// now on, lays its next screen out for it, and clicks land there. Then a
 // Wayland session with no X server at all: the game through SDL's Wayland
 // driver under mutter's headless compositor.
 
@@ -145,12 +146,24 @@ EndSection
                        {l.left.width + l.right.width, std::max(l.left.height, l.right.height)});
   }
 
+  // The right monitor switched off: the left one alone is left, the whole
+  // screen, and not the primary (the output switched off keeps that).
+  bool TurnOffRight(Size left) {
+    const std::string command = "DISPLAY=" + name_ + " xrandr --output DUMMY1 --off";
+    return std::system(command.c_str()) == 0 && MonitorsAre({{{0, 0, left.width, left.height}, false}}, left);
+  }
+
   // True once RandR lists exactly these monitors (placement, primary), and
   // a window manager has taken the screen's new size: one that maps a
   // window before it has seen the new monitors places it by the old ones.
   bool MonitorsAre(const std::vector<std::pair<e2e::Placement, bool>>& wanted, Size screen) {
     Display* x = XOpenDisplay(name_.c_str());
     if (!x) return false;
+    // The dummy driver counts an output as connected once it shows a mode,
+    // but the server reads that only when its outputs are probed, as on a
+    // monitor plugged in: until then a lit output reads as disconnected,
+    // and GTK's desktops (xfwm4) leave its monitor out.
+    XRRFreeScreenResources(XRRGetScreenResources(x, DefaultRootWindow(x)));
     e2e::DesktopWatch watch(name_);
     const bool same = watch.WaitFor(
         [&] {
@@ -188,10 +201,44 @@ EndSection
   std::string name_;
 };
 
-const std::vector<std::string> kOpenbox = {"openbox"};
-const std::vector<std::string> kMutter = {"mutter", "--x11", "--replace"};
+// A window manager the desktop runs, and the keys it moves a full-screen
+// window to the monitor on its left with, bound by `bindKeys` where the
+// desktop leaves them unbound; without such keys the game is taken out of
+// full screen and moved, and finds its monitor itself.
+struct WindowManager {
+  const char* name;
+  std::vector<std::string> command;
+  const char* moveLeftKeys;
+  std::vector<std::string> bindKeys;
+};
+
+// openbox has no action for monitors. xfwm4 has one, bound to no keys until
+// the player binds it in its settings, which set it through xfconf as
+// xfconf-query does.
+const WindowManager kManagers[] = {
+    {"Openbox", {"openbox"}, nullptr, {}},
+    {"Mutter", {"mutter", "--x11", "--replace"}, "super+shift+Left", {}},
+    {"Xfwm4",
+     {"xfwm4"},
+     "super+shift+Left",
+     {"xfconf-query", "-c", "xfce4-keyboard-shortcuts", "-p", "/xfwm4/custom/<Super><Shift>Left", "-n", "-t", "string",
+      "-s", "move_window_to_monitor_left_key"}},
+};
 
 class MonitorsTest : public EndToEndTest {
+ public:
+  using Case = void (MonitorsTest::*)();
+  MonitorsTest(const WindowManager& manager, Case body) : manager_(manager), body_(body) {}
+
+  void TestBody() override {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop());
+    (this->*body_)();
+  }
+
+  void OpensOnThePointersMonitor();
+  void FollowsWhenMoved();
+  void FollowsItsMonitorsChanges();
+
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
@@ -205,9 +252,9 @@ class MonitorsTest : public EndToEndTest {
   }
 
   // Xorg with two monitors, a session, and the window manager in it.
-  void StartDesktop(const std::vector<std::string>& manager) {
-    if (!e2e::HaveTool(manager[0].c_str())) GTEST_SKIP() << "needs " << manager[0];
-    manager_ = manager[0];
+  void StartDesktop() {
+    const std::string& program = manager_.command[0];
+    if (!e2e::HaveTool(program.c_str())) GTEST_SKIP() << "needs " << program;
     xorg_ = std::make_unique<DummyXorg>();
     ASSERT_TRUE(xorg_->Ok()) << "Xorg did not start";
     // Two monitors from the start.
@@ -218,13 +265,14 @@ class MonitorsTest : public EndToEndTest {
     ASSERT_TRUE(watch_->Ok());
     // mutter arranges the monitors its own way when it starts, and keeps
     // what is arranged after.
-    session_->Start(manager, "manager.log");
+    session_->Start(manager_.command, "manager.log");
     ASSERT_TRUE(watch_->WaitFor([&] { return watch_->WindowManagerRunning(); }, kPatience))
-        << manager[0] << " did not take the screen";
+        << program << " did not take the screen";
+    if (!manager_.bindKeys.empty()) {
+      ASSERT_EQ(session_->Start(manager_.bindKeys, "keys.log").WaitForExit(kPatience), 0)
+          << "the keys to move a window were not bound";
+    }
   }
-
-  void OpensOnThePointersMonitor();
-  void FollowsWhenMoved();
 
   // The game, then the connections, the window manager's session, and the
   // X server last.
@@ -299,7 +347,8 @@ class MonitorsTest : public EndToEndTest {
   std::unique_ptr<e2e::DesktopSession> session_;
   std::unique_ptr<DummyXorg> xorg_;
   std::unique_ptr<e2e::DesktopWatch> watch_;
-  std::string manager_;
+  const WindowManager& manager_;
+  Case body_;
   unsigned long gameWindow_ = 0;
   e2e::Placement monitor_;
   int shots_ = 0;
@@ -325,18 +374,15 @@ void MonitorsTest::OpensOnThePointersMonitor() {
 }
 
 // Moved to the other monitor, the game covers that one; the next game is
-// laid out for its size and scale, and clicks land there. mutter moves a
-// full-screen window with its keyboard shortcut; openbox has none, so there
-// the game is taken out of full screen and moved, and finds its monitor
-// itself.
+// laid out for its size and scale, and clicks land there.
 void MonitorsTest::FollowsWhenMoved() {
   const Layout layout{"mixed, primary right, pointer right", {1600, 900}, {1920, 1440}, true, true, 2};
   ASSERT_NO_FATAL_FAILURE(StartOn(layout, Right(layout)));
   ASSERT_NO_FATAL_FAILURE(PlayCellFive());
 
   const std::string window = std::to_string(gameWindow_);
-  if (manager_ == "mutter") {
-    ASSERT_TRUE(display_->Xdo("key super+shift+Left"));
+  if (manager_.moveLeftKeys) {
+    ASSERT_TRUE(display_->Xdo(std::string("key ") + manager_.moveLeftKeys));
   } else {
     ASSERT_EQ(std::system(("DISPLAY=" + xorg_->Name() + " wmctrl -i -r " + window + " -b remove,fullscreen").c_str()),
               0);
@@ -354,25 +400,52 @@ void MonitorsTest::FollowsWhenMoved() {
   ASSERT_NO_FATAL_FAILURE(PlayCellFive());
 }
 
-TEST_F(MonitorsTest, OpensOnThePointersMonitorUnderOpenbox) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop(kOpenbox));
-  OpensOnThePointersMonitor();
+// The game's monitor made smaller, then switched off: the window manager
+// keeps the game full screen on what is left of its monitor, then on the
+// other one, and each time the next game is laid out for that size and
+// scale, and clicks land there.
+void MonitorsTest::FollowsItsMonitorsChanges() {
+  const Size hd{1920, 1080}, small{1600, 900};
+  const Layout equal{"equal, primary right, pointer right", hd, hd, true, true, 2};
+  ASSERT_NO_FATAL_FAILURE(StartOn(equal, Right(equal)));
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+
+  const Layout smaller{"the right monitor made smaller", hd, small, true, true, 1};
+  ASSERT_TRUE(xorg_->Arrange(smaller)) << "xrandr did not change the right monitor's mode";
+  ExpectMonitor(Right(smaller));
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Right(smaller), "after its monitor got smaller"));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for 1600 x 900";
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+
+  ASSERT_TRUE(xorg_->TurnOffRight(hd)) << "xrandr did not switch the right monitor off";
+  ExpectMonitor(Left(smaller));
+  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Left(smaller), "after its monitor went away"));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the left monitor";
+  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
 }
 
-TEST_F(MonitorsTest, OpensOnThePointersMonitorUnderMutter) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop(kMutter));
-  OpensOnThePointersMonitor();
-}
-
-TEST_F(MonitorsTest, FollowsWhenMovedUnderOpenbox) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop(kOpenbox));
-  FollowsWhenMoved();
-}
-
-TEST_F(MonitorsTest, FollowsWhenMovedUnderMutter) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop(kMutter));
-  FollowsWhenMoved();
-}
+// Every case under every window manager, as MonitorsTest.<case>Under<manager>.
+const bool kRegistered = [] {
+  const std::pair<const char*, MonitorsTest::Case> cases[] = {
+      {"OpensOnThePointersMonitor", &MonitorsTest::OpensOnThePointersMonitor},
+      {"FollowsWhenMoved", &MonitorsTest::FollowsWhenMoved},
+      {"FollowsItsMonitorsChanges", &MonitorsTest::FollowsItsMonitorsChanges},
+  };
+  for (const auto& [name, body] : cases) {
+    for (const WindowManager& manager : kManagers) {
+      ::testing::RegisterTest("MonitorsTest", (std::string(name) + "Under" + manager.name).c_str(), nullptr, nullptr,
+                              __FILE__, __LINE__,
+                              [&manager, body = body]() -> MonitorsTest* { return new MonitorsTest(manager, body); });
+    }
+  }
+  return true;
+}();
 
 // Keys pressed on a mutter desktop through its remote-desktop interface on
 // the session bus, as a remote-desktop client presses them. The session
