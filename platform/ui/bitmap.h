@@ -77,7 +77,7 @@ struct PixelView;
 
 // Writable ARGB pixels owned elsewhere, rows `physicalStride` pixels apart: a
 // bitmap's, or the window's own, where the frame is composed in place. Drawing
-// takes layout pixels, `scale` physical pixels each way.
+// takes layout pixels, each of them scale x scale of the canvas's pixels.
 struct Canvas {
   int physicalWidth = 0;
   int physicalHeight = 0;
