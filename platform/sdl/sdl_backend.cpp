@@ -33,7 +33,7 @@ namespace ui {
 
 namespace {
 
-// Up to this many window pixels a frame's change is sent along the display
+// Up to this many physical pixels a frame's change is sent along the display
 // connection (64 KiB: the mascot's face at any scale, a banner or a lit
 // button at the smaller ones); past it, through shared memory, which the
 // server takes in one go where a larger write would cross the connection in
@@ -178,13 +178,13 @@ std::int64_t MonotonicUs() {
 struct SdlBackend::Impl {
   bool videoUp = false;
   SDL_Window* window = nullptr;
-  int scale = 1;  // screen pixels per layout pixel, each way
-  int width = 0;  // the layout's pixels
+  int scale = 1;  // physical pixels per layout pixel, each way
+  int width = 0;  // the layout's size
   int height = 0;
   // Where the layout's top-left corner is on the window: a window whose size
   // is no whole multiple of the scale shows the layout centred.
-  int originX = 0;
-  int originY = 0;
+  int physicalOriginX = 0;
+  int physicalOriginY = 0;
   // The frame is composed straight on the window surface when that holds
   // 32-bit pixels; otherwise here, and converted over.
   Bitmap staging;
@@ -203,23 +203,23 @@ struct SdlBackend::Impl {
   // surface's pixels are left alone (never written, so never resident, or
   // left over from an earlier screen).
   std::vector<bool> held;
-  std::vector<SDL_Rect> background;  // shown as background since the last present, off X
-  std::vector<SDL_Rect> exposed;     // uncovered window rectangles to put back
-  int xFd = -1;                      // the X connection, which the game sleeps on
-  x11::FrameSender sender;           // small changes, sent along that connection
-  bool displayQuiet = false;         // the last wait ended with nothing from the display
-  std::vector<SDL_Rect> shown;       // the window rectangles of the frame being presented
+  std::vector<SDL_Rect> physicalBackground;  // shown as background since the last present, off X
+  std::vector<SDL_Rect> physicalExposed;     // uncovered rectangles of the window to put back
+  int xFd = -1;                              // the X connection, which the game sleeps on
+  x11::FrameSender sender;                   // small changes, sent along that connection
+  bool displayQuiet = false;                 // the last wait ended with nothing from the display
+  std::vector<SDL_Rect> physicalShown;       // the window's rectangles of the frame being presented
   // A request to end is let in only while the game sleeps on the display
   // (see HoldRequestsToEnd); this is the thread's mask for that sleep.
   bool endHeld = false;
   sigset_t sleepMask{};
 
   // The pointer stands in the middle of the layout pixel under it.
-  float PointerX(int windowX) const {
-    return PixelCentreToTwips(std::clamp(FloorDiv(windowX - originX, scale), 0, width - 1));
+  float PointerX(int physicalX) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(physicalX - physicalOriginX, scale), 0, width - 1));
   }
-  float PointerY(int windowY) const {
-    return PixelCentreToTwips(std::clamp(FloorDiv(windowY - originY, scale), 0, height - 1));
+  float PointerY(int physicalY) const {
+    return PixelCentreToTwips(std::clamp(FloorDiv(physicalY - physicalOriginY, scale), 0, height - 1));
   }
   static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -257,16 +257,17 @@ struct SdlBackend::Impl {
   void ReadDisplay(App& app);
   void HoldRequestsToEnd();
   void LetInRequestsToEnd();
-  SDL_Rect WindowRect(const PixelRect& r) const {
-    return {originX + r.x * scale, originY + r.y * scale, r.w * scale, r.h * scale};
+  // The window's physical pixels that show the layout pixels `r`.
+  SDL_Rect ToPhysical(const PixelRect& r) const {
+    return {physicalOriginX + r.x * scale, physicalOriginY + r.y * scale, r.w * scale, r.h * scale};
   }
   void FillBlack(SDL_Surface* surface, const PixelRect& r) const {
-    SDL_Rect at = WindowRect(r);
+    SDL_Rect at = ToPhysical(r);
     SDL_FillRect(surface, &at, SDL_MapRGB(surface->format, 0, 0, 0));
   }
   void Hold(std::span<const PixelRect> changed);
   void LetGo(const PixelRect& r);
-  void PutBack(const SDL_Rect& area);
+  void PutBack(const SDL_Rect& physicalArea);
   void Send(SDL_Surface* surface, std::vector<SDL_Rect>& rects);
 };
 
@@ -379,14 +380,14 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
 // The layout follows the window: the window manager sizes a full-screen
 // window to its monitor, also when the monitor's resolution changes.
 void SdlBackend::Impl::FollowWindowSize() {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  if (w <= 0 || h <= 0) return;
-  scale = WholeScaleFor(w, h);
-  width = w / scale;
-  height = h / scale;
-  originX = (w - width * scale) / 2;
-  originY = (h - height * scale) / 2;
+  int physicalWidth = 0, physicalHeight = 0;
+  SDL_GetWindowSize(window, &physicalWidth, &physicalHeight);
+  if (physicalWidth <= 0 || physicalHeight <= 0) return;
+  scale = WholeScaleFor(physicalWidth, physicalHeight);
+  width = physicalWidth / scale;
+  height = physicalHeight / scale;
+  physicalOriginX = (physicalWidth - width * scale) / 2;
+  physicalOriginY = (physicalHeight - height * scale) / 2;
   surfaceLost = true;
 }
 
@@ -449,7 +450,7 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
                  event.window.event == SDL_WINDOWEVENT_SHOWN) {
         // Uncovered, where SDL read the news: the frame held is put back whole.
         if (serverBackground && !surfaceLost) {
-          PutBack(WindowRect({0, 0, width, height}));
+          PutBack(ToPhysical({0, 0, width, height}));
         } else {
           app.MarkDirty();
         }
@@ -493,7 +494,7 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   impl_->pulse.SetLabel(label);
   impl_->pipewire.SetLabel(label);
   // The icon goes on with the first frame.
-  if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
+  if (impl_->window && settings.icon.physicalWidth > 0 && settings.icon.physicalHeight > 0) impl_->icon = settings.icon;
 }
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
@@ -522,9 +523,9 @@ bool SdlBackend::Ok() const { return impl_->window != nullptr; }
 
 const std::string& SdlBackend::Problem() const { return impl_->problem; }
 
-int SdlBackend::DisplayWidthPixels() const { return impl_->width; }
+int SdlBackend::DisplayLayoutWidth() const { return impl_->width; }
 
-int SdlBackend::DisplayHeightPixels() const { return impl_->height; }
+int SdlBackend::DisplayLayoutHeight() const { return impl_->height; }
 
 int SdlBackend::DisplayScale() const { return impl_->scale; }
 
@@ -615,24 +616,24 @@ bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
 // rectangle.
 void SdlBackend::Impl::ReadDisplay(App& app) {
   if (serverBackground) {
-    exposed.clear();
-    x11::TakeExposes(window, exposed);
-    for (const SDL_Rect& r : exposed) PutBack(r);
+    physicalExposed.clear();
+    x11::TakeExposes(window, physicalExposed);
+    for (const SDL_Rect& r : physicalExposed) PutBack(r);
   }
   SDL_PumpEvents();
   TakeHeld(app);
 }
 
-// The frame is composed at the window's own resolution, straight on its
-// surface where that holds 32-bit pixels; the layout's pixels are scale x
-// scale of its pixels, centred.
+// The frame is composed in the window's physical pixels, straight on its
+// surface where that holds 32-bit pixels; each layout pixel is scale x scale
+// of them, the layout centred.
 Backend::Frame SdlBackend::FrameCanvas() {
   Impl& d = *impl_;
   if (!d.window) return {};
   SDL_Surface* surface = SDL_GetWindowSurface(d.window);
   if (!surface) return {};
-  const int w = d.width * d.scale, h = d.height * d.scale;
-  if (surface->w < d.originX + w || surface->h < d.originY + h) return {};
+  const int physicalWidth = d.width * d.scale, physicalHeight = d.height * d.scale;
+  if (surface->w < d.physicalOriginX + physicalWidth || surface->h < d.physicalOriginY + physicalHeight) return {};
   const bool fresh = d.surfaceLost || surface != d.lastSurface;
   d.surfaceLost = false;
   d.lastSurface = surface;
@@ -642,12 +643,12 @@ Backend::Frame SdlBackend::FrameCanvas() {
   if (fresh) {
     // Nothing of the surface is the frame yet.
     d.held.assign(static_cast<std::size_t>(d.width) * d.height, false);
-    d.background.clear();
+    d.physicalBackground.clear();
     if (d.serverBackground) {
       // The window shows black wherever the new frame draws nothing, the
       // strips at its edges included.
       if (std::exchange(d.windowDrawn, false)) x11::ClearToBackground(d.window, {0, 0, surface->w, surface->h});
-    } else if (d.originX > 0 || d.originY > 0) {
+    } else if (d.physicalOriginX > 0 || d.physicalOriginY > 0) {
       // The strips the layout leaves at the window's edges stay black.
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       d.edgesBlackened = true;
@@ -655,13 +656,14 @@ Backend::Frame SdlBackend::FrameCanvas() {
   }
   if (d.direct) {
     d.staging = Bitmap();
-    const int stride = surface->pitch / 4;
-    auto* origin =
-        static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.originY) * stride + d.originX;
-    return {Canvas(w, h, stride, origin, d.scale), fresh};
+    const int physicalStride = surface->pitch / 4;
+    auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(d.physicalOriginY) * physicalStride + d.physicalOriginX;
+    return {Canvas(physicalWidth, physicalHeight, physicalStride, origin, d.scale), fresh};
   }
-  if (d.staging.width != w || d.staging.height != h || d.staging.scale != d.scale) {
-    d.staging = Bitmap(w, h);
+  if (d.staging.physicalWidth != physicalWidth || d.staging.physicalHeight != physicalHeight ||
+      d.staging.scale != d.scale) {
+    d.staging = Bitmap(physicalWidth, physicalHeight);
     d.staging.scale = d.scale;
   }
   return {Canvas(d.staging), fresh};
@@ -677,7 +679,7 @@ void SdlBackend::ShowBackground(const PixelRect& r) {
   if (!surface || surface != d.lastSurface || inside.Empty()) return;
   if (!d.serverBackground) {
     d.FillBlack(surface, inside);
-    d.background.push_back(d.WindowRect(inside));
+    d.physicalBackground.push_back(d.ToPhysical(inside));
     return;
   }
   d.LetGo(inside);
@@ -694,7 +696,7 @@ void SdlBackend::Impl::LetGo(const PixelRect& r) {
     std::fill(row + x0, row + x1, false);
     shown = Union(shown, {x0, y, x1 - x0, 1});
   }
-  if (!shown.Empty()) x11::ClearToBackground(window, WindowRect(shown));
+  if (!shown.Empty()) x11::ClearToBackground(window, ToPhysical(shown));
 }
 
 void SdlBackend::Impl::Hold(std::span<const PixelRect> changed) {
@@ -706,16 +708,17 @@ void SdlBackend::Impl::Hold(std::span<const PixelRect> changed) {
   }
 }
 
-// Puts back the held frame inside `area` (window pixels), where the server
-// has painted the background: each run of held pixels along a row of the
-// layout, runs of the same columns on rows that follow one another joined.
-void SdlBackend::Impl::PutBack(const SDL_Rect& area) {
+// Puts back the held frame inside `physicalArea` of the window, where the
+// server has painted the background: each run of held pixels along a row of
+// the layout, runs of the same columns on rows that follow one another joined.
+void SdlBackend::Impl::PutBack(const SDL_Rect& physicalArea) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface != lastSurface || held.empty()) return;
   const int s = scale;
-  const PixelRect inLayout = Intersect({FloorDiv(area.x - originX, s), FloorDiv(area.y - originY, s),
-                                        (area.w + s - 1) / s + 1, (area.h + s - 1) / s + 1},
-                                       {0, 0, width, height});
+  const PixelRect inLayout =
+      Intersect(PixelRect{FloorDiv(physicalArea.x - physicalOriginX, s), FloorDiv(physicalArea.y - physicalOriginY, s),
+                          (physicalArea.w + s - 1) / s + 1, (physicalArea.h + s - 1) / s + 1},
+                PixelRect{0, 0, width, height});
   if (inLayout.Empty()) return;
   std::vector<PixelRect> runs, open, row;
   for (int y = inLayout.y; y <= inLayout.y + inLayout.h; ++y) {
@@ -743,8 +746,8 @@ void SdlBackend::Impl::PutBack(const SDL_Rect& area) {
   }
   std::vector<SDL_Rect> rects;
   for (const PixelRect& r : runs) {
-    SDL_Rect at = WindowRect(r), visible;
-    if (SDL_IntersectRect(&at, &area, &visible)) rects.push_back(visible);
+    SDL_Rect at = ToPhysical(r), visible;
+    if (SDL_IntersectRect(&at, &physicalArea, &visible)) rects.push_back(visible);
   }
   Send(surface, rects);
 }
@@ -771,36 +774,36 @@ void SdlBackend::Present(std::span<const PixelRect> changed) {
   if (!surface || surface != d.lastSurface) return;  // composed for a surface that is gone
   const bool copy = !d.direct;
   if (copy && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  std::vector<SDL_Rect>& shown = d.shown;
-  shown.clear();
+  std::vector<SDL_Rect>& physicalShown = d.physicalShown;
+  physicalShown.clear();
   std::vector<PixelRect> inside;
   for (const PixelRect& c : changed) {
     const PixelRect r = Intersect(c, {0, 0, d.width, d.height});
     if (r.Empty()) continue;
-    const SDL_Rect at = d.WindowRect(r);
+    const SDL_Rect at = d.ToPhysical(r);
     if (copy) {
       // The staging frame's rectangle, converted to the surface's format.
-      const std::uint32_t* src = &d.staging.At(r.x * d.scale, r.y * d.scale);
+      const std::uint32_t* src = &d.staging.PhysicalAt(r.x * d.scale, r.y * d.scale);
       auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(at.y) * surface->pitch +
                   static_cast<std::ptrdiff_t>(at.x) * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(at.w, at.h, SDL_PIXELFORMAT_ARGB8888, src, d.staging.width * 4, surface->format->format, dst,
-                        surface->pitch);
+      SDL_ConvertPixels(at.w, at.h, SDL_PIXELFORMAT_ARGB8888, src, d.staging.physicalWidth * 4, surface->format->format,
+                        dst, surface->pitch);
     }
-    shown.push_back(at);
+    physicalShown.push_back(at);
     inside.push_back(r);
   }
   if (copy && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (d.serverBackground) {
     d.Hold(inside);
   } else {
-    shown.insert(shown.end(), d.background.begin(), d.background.end());
-    d.background.clear();
+    physicalShown.insert(physicalShown.end(), d.physicalBackground.begin(), d.physicalBackground.end());
+    d.physicalBackground.clear();
   }
   if (d.edgesBlackened) {
-    shown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    physicalShown.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
     d.edgesBlackened = false;
   }
-  d.Send(surface, shown);
+  d.Send(surface, physicalShown);
   if (!d.firstFrameShown) d.FinishStartUp();
 }
 
@@ -826,9 +829,9 @@ void SdlBackend::SetCursorVisible(bool visible) {
 void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) { impl_->sound.Play(wave, NowMs()); }
 
 void SdlBackend::Impl::ApplyIcon() {
-  if (icon.width <= 0) return;
-  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
-                                                          icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+  if (icon.physicalWidth <= 0) return;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.physicalWidth, icon.physicalHeight,
+                                                          32, icon.physicalWidth * 4, SDL_PIXELFORMAT_ARGB8888)) {
     SDL_SetWindowIcon(window, s);
     SDL_FreeSurface(s);
   }

@@ -41,8 +41,8 @@ class SdlBackend : public Backend {
   // (devices are opened on a thread of their own, after the first frame).
   bool SoundDeviceOpen();
 
-  int DisplayWidthPixels() const override;
-  int DisplayHeightPixels() const override;
+  int DisplayLayoutWidth() const override;
+  int DisplayLayoutHeight() const override;
   int DisplayScale() const override;
   std::int64_t NowUs() override;
   void PollInput(App& app) override;

@@ -14,7 +14,7 @@ struct SDL_Window;
 
 namespace ui::x11 {
 
-// A rectangle of the X screen, in screen pixels.
+// A rectangle of the X screen, in physical pixels.
 struct Area {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Area&) const = default;
@@ -26,6 +26,7 @@ struct Monitor {
   bool operator==(const Monitor&) const = default;
 };
 
+// A point of the X screen, in physical pixels.
 struct ScreenPoint {
   int x = 0, y = 0;
 };

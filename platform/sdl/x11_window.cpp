@@ -135,11 +135,11 @@ bool SetBlackBackground(SDL_Window* window) {
   return true;
 }
 
-void ClearToBackground(SDL_Window* window, const SDL_Rect& area) {
-  if (area.w <= 0 || area.h <= 0) return;
+void ClearToBackground(SDL_Window* window, const SDL_Rect& physicalArea) {
+  if (physicalArea.w <= 0 || physicalArea.h <= 0) return;
   if (const XWindow x = Of(window); x.display) {
-    XClearArea(x.display, x.window, area.x, area.y, static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
-               False);
+    XClearArea(x.display, x.window, physicalArea.x, physicalArea.y, static_cast<unsigned>(physicalArea.w),
+               static_cast<unsigned>(physicalArea.h), False);
   }
 }
 

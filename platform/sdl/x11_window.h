@@ -53,11 +53,11 @@ void Flush(SDL_Window* window);
 // window, when part of it is uncovered, and on ClearToBackground. False when
 // the window is not an X11 window (its pixels are then all the game's).
 bool SetBlackBackground(SDL_Window* window);
-// Has the server paint the window's background over the rectangle (window
-// pixels); leaves with the next Flush().
-void ClearToBackground(SDL_Window* window, const SDL_Rect& area);
+// Has the server paint the window's background over the rectangle (the
+// window's physical pixels); leaves with the next Flush().
+void ClearToBackground(SDL_Window* window, const SDL_Rect& physicalArea);
 // Takes out of Xlib's queue, before SDL reads it, every Expose of the window
-// that has come in, appending the uncovered rectangles (window pixels) to
+// that has come in, appending the uncovered rectangles (physical pixels) to
 // `into`: the server has painted them black, and the game puts back what it
 // draws there. Exposes that SDL reads itself arrive as its EXPOSED event,
 // which names no rectangle.
@@ -77,7 +77,7 @@ class FrameSender {
   FrameSender(const FrameSender&) = delete;
   FrameSender& operator=(const FrameSender&) = delete;
 
-  // Puts the rectangles (window pixels) of the window's surface to the
+  // Puts the rectangles (physical pixels) of the window's surface to the
   // window; they leave with the next Flush(). False, having put nothing,
   // when the window is not on X or its surface is not laid out as the server
   // takes pixels.

@@ -53,9 +53,9 @@ InputHold::~InputHold() { app_.ReleaseInput(); }
 
 App::~App() = default;
 
-float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayWidthPixels()) * kTwipsPerPixel; }
-float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayHeightPixels()) * kTwipsPerPixel; }
-PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayWidthPixels(), backend_.DisplayHeightPixels()}; }
+float App::ScreenWidth() const { return static_cast<float>(backend_.DisplayLayoutWidth()) * kTwipsPerPixel; }
+float App::ScreenHeight() const { return static_cast<float>(backend_.DisplayLayoutHeight()) * kTwipsPerPixel; }
+PixelRect App::DisplayRect() const { return {0, 0, backend_.DisplayLayoutWidth(), backend_.DisplayLayoutHeight()}; }
 int App::DisplayScale() const { return std::max(1, backend_.DisplayScale()); }
 std::int64_t App::Now() const { return backend_.NowMs(); }
 std::int64_t App::NowUs() const { return backend_.NowUs(); }
@@ -177,42 +177,43 @@ Fit App::FitOf(const Screen* screen) const {
   return Fit::Of(screen->LayoutRect(), DisplayRect(), DisplayScale());
 }
 
-// The front screen composed at the size it was laid out for, then shrunk to
-// `fit.shown`, each screen pixel the average of the layout pixels it covers.
-// Only the layout pixels under `clip` are composed.
+// The front screen composed at the size it was laid out for, one physical
+// pixel to a layout pixel, then shrunk to `fit.physicalShown`, each physical
+// pixel of the frame the average of the layout pixels it covers. Only the
+// layout pixels under `clip` are composed.
 void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
   frame.FillRect(clip, 0xFF000000u);
-  const int s = frame.scale;
-  const PixelRect inside = Intersect({clip.x * s, clip.y * s, clip.w * s, clip.h * s}, fit.shown);
-  if (inside.Empty()) return;
-  const int dx0 = inside.x - fit.shown.x, dy0 = inside.y - fit.shown.y;
-  const auto [sx0, sx1] = SourceSpan(dx0, dx0 + inside.w, fit.shown.w, fit.layout.w);
-  const auto [sy0, sy1] = SourceSpan(dy0, dy0 + inside.h, fit.shown.h, fit.layout.h);
-  if (shrunkSource_.width != fit.layout.w || shrunkSource_.height != fit.layout.h) {
+  const PhysicalRect& shown = fit.physicalShown;
+  const PhysicalRect physicalInside = Intersect(ToPhysical(clip, frame.scale), shown);
+  if (physicalInside.Empty()) return;
+  const int physicalX0 = physicalInside.x - shown.x, physicalY0 = physicalInside.y - shown.y;
+  const PixelRun columns = SourceRun(physicalX0, physicalX0 + physicalInside.w, shown.w, fit.layout.w);
+  const PixelRun rows = SourceRun(physicalY0, physicalY0 + physicalInside.h, shown.h, fit.layout.h);
+  if (shrunkSource_.physicalWidth != fit.layout.w || shrunkSource_.physicalHeight != fit.layout.h) {
     shrunkSource_ = Bitmap(fit.layout.w, fit.layout.h);
   }
-  const PixelRect source = Intersect({sx0, sy0, sx1 - sx0, sy1 - sy0}, fit.layout);
+  const PixelRect source = Intersect(
+      {columns.first, rows.first, columns.afterLast - columns.first, rows.afterLast - rows.first}, fit.layout);
   const Canvas layer(shrunkSource_);
   layer.FillRect(source, 0xFF000000u);
   const Screen& screen = *FrontScreen();
   DrawChildren(*screen.Elements(), layer, 0, 0, source);
   layer.Blend(screen.PaintLayer(), screen.PaintBounds().x, screen.PaintBounds().y, source);
-  const Canvas out = frame.Unscaled();
-  for (int y = inside.y; y < inside.y + inside.h; ++y) {
-    const auto [ya, yb] = SourceSpan(y - fit.shown.y, y - fit.shown.y + 1, fit.shown.h, fit.layout.h);
-    for (int x = inside.x; x < inside.x + inside.w; ++x) {
-      const auto [xa, xb] = SourceSpan(x - fit.shown.x, x - fit.shown.x + 1, fit.shown.w, fit.layout.w);
+  for (int physicalY = physicalInside.y; physicalY < physicalInside.y + physicalInside.h; ++physicalY) {
+    const PixelRun row = SourceRun(physicalY - shown.y, physicalY - shown.y + 1, shown.h, fit.layout.h);
+    for (int physicalX = physicalInside.x; physicalX < physicalInside.x + physicalInside.w; ++physicalX) {
+      const PixelRun column = SourceRun(physicalX - shown.x, physicalX - shown.x + 1, shown.w, fit.layout.w);
       std::uint32_t r = 0, g = 0, b = 0;
-      for (int sy = ya; sy < yb; ++sy) {
-        for (int sx = xa; sx < xb; ++sx) {
-          const std::uint32_t p = shrunkSource_.At(sx, sy);
+      for (int sy = row.first; sy < row.afterLast; ++sy) {
+        for (int sx = column.first; sx < column.afterLast; ++sx) {
+          const std::uint32_t p = shrunkSource_.PhysicalAt(sx, sy);
           r += (p >> 16) & 0xFF;
           g += (p >> 8) & 0xFF;
           b += p & 0xFF;
         }
       }
-      const auto n = static_cast<std::uint32_t>((yb - ya) * (xb - xa));
-      out.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+      const auto n = static_cast<std::uint32_t>((row.afterLast - row.first) * (column.afterLast - column.first));
+      frame.PhysicalAt(physicalX, physicalY) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
     }
   }
 }
@@ -332,7 +333,7 @@ std::vector<PixelRect> App::DrawnArea() const {
       add(fit.ToDisplay(screen->LayoutRect()));
     } else {
       for (const Element* e : screen->Elements()->Children()) {
-        if (e->Visible && e->IsVisual()) add(fit.ToDisplay(e->DisplayRect()));
+        if (e->Visible && e->IsVisual()) add(fit.ToDisplay(e->LayoutRect()));
       }
       if (!screen->PaintLayer().pixels.empty()) add(fit.ToDisplay(screen->PaintBounds()));
     }
@@ -349,8 +350,8 @@ void App::Render() {
   const Backend::Frame target = backend_.FrameCanvas();
   const PixelRect display = DisplayRect();
   const int s = DisplayScale();
-  if (target.canvas.Empty() || target.canvas.scale != s || target.canvas.width != display.w * s ||
-      target.canvas.height != display.h * s) {
+  if (target.canvas.Empty() || target.canvas.scale != s || target.canvas.physicalWidth != display.w * s ||
+      target.canvas.physicalHeight != display.h * s) {
     return;
   }
   if (target.fresh) {

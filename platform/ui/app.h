@@ -55,7 +55,7 @@ class App {
   float ScreenHeight() const;
   // The display in layout pixels.
   PixelRect DisplayRect() const;
-  // Screen pixels to a layout pixel, each way.
+  // Physical pixels to a layout pixel, each way.
   int DisplayScale() const;
   // Raises (true) or lowers (false) the cursor display counter; the cursor
   // is shown while the counter is 0 or more. Returns the new counter.
@@ -105,8 +105,7 @@ class App {
   bool NeedsRedraw() const { return !damage_.Empty() || !unpresented_.empty() || backgroundUnpresented_; }
   // Has the whole display redrawn (the window was uncovered).
   void MarkDirty() { DamageDisplay(DisplayRect()); }
-  // Has a rectangle of the front screen, in the pixels it was laid out for,
-  // redrawn.
+  // Has a rectangle of the front screen's layout redrawn where it is shown.
   void Damage(const PixelRect& rect);
   // Brings the frame up to date and hands the backend the rectangles that
   // changed since the last present; does nothing when none did.

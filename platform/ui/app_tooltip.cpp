@@ -56,8 +56,8 @@ bool App::UpdateTooltip() {
   // bottom of the display; its text drawn as finely as the display shows it.
   const int s = DisplayScale();
   const Bitmap text = RenderText(tooltipText_, kTooltipPoints, false, 0xFF000000u, s);
-  const int textW = (text.width + text.scale - 1) / std::max(text.scale, 1);
-  const int textH = (text.height + text.scale - 1) / std::max(text.scale, 1);
+  const int textW = (text.physicalWidth + text.scale - 1) / std::max(text.scale, 1);
+  const int textH = (text.physicalHeight + text.scale - 1) / std::max(text.scale, 1);
   const int w = textW + 6, h = textH + 4;
   const PixelRect display = DisplayRect();
   int x = TwipsToPixels(pointerX_), y = TwipsToPixels(pointerY_) + 21;

@@ -27,10 +27,10 @@ class Backend {
   virtual ~Backend() = default;
 
   // The display's size in layout pixels, which screens are laid out in.
-  virtual int DisplayWidthPixels() const = 0;
-  virtual int DisplayHeightPixels() const = 0;
-  // Screen pixels to a layout pixel, each way: a large display shows the
-  // layout larger, drawn finer rather than blown up.
+  virtual int DisplayLayoutWidth() const = 0;
+  virtual int DisplayLayoutHeight() const = 0;
+  // Physical pixels to a layout pixel, each way: a large display shows the
+  // layout larger, its text and finer drawings at the display's resolution.
   virtual int DisplayScale() const { return 1; }
   // Microseconds on a clock that only moves forward.
   virtual std::int64_t NowUs() = 0;
@@ -41,8 +41,8 @@ class Backend {
   // (-1: no deadline), handing any input to app.Post().
   virtual void WaitInput(App& app, std::int64_t deadlineUs) = 0;
 
-  // Where the App composes the frame: DisplayWidthPixels x
-  // DisplayHeightPixels layout pixels at DisplayScale, keeping what was
+  // Where the App composes the frame: DisplayLayoutWidth x
+  // DisplayLayoutHeight layout pixels at DisplayScale, keeping what was
   // composed there before unless `fresh` says it was lost (the first frame,
   // a new size). Empty when there is nothing to draw on.
   struct Frame {
@@ -50,15 +50,15 @@ class Backend {
     bool fresh = false;
   };
   virtual Frame FrameCanvas() = 0;
-  // While the App composes: nothing of the screen is drawn in `r` (layout
-  // pixels), which shows the display's black background. The App leaves
-  // the frame's pixels there to the backend, which shows black there by the
-  // next Present (a window whose background the display paints itself need
-  // not be sent black pixels, nor have them written).
+  // While the App composes: nothing of the screen is drawn in `r`, which
+  // shows the display's black background. The App leaves the frame's pixels
+  // there to the backend, which shows black there by the next Present (a
+  // window whose background the display paints itself need not be sent
+  // black pixels, nor have them written).
   virtual void ShowBackground(const PixelRect& r) = 0;
   // Shows the frame composed on FrameCanvas(); only the `changed` rectangles
-  // (layout pixels) and those shown as background since the last Present
-  // differ from what was shown before.
+  // and those shown as background since the last Present differ from what
+  // was shown before.
   virtual void Present(std::span<const PixelRect> changed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   // Starts playing a whole RIFF WAVE image without waiting, cutting any clip

@@ -4,21 +4,24 @@
 
 namespace ui {
 
-Bitmap::Bitmap(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Bitmap::Bitmap(int physicalW, int physicalH, std::uint32_t fill)
+    : physicalWidth(physicalW), physicalHeight(physicalH), pixels(static_cast<size_t>(physicalW) * physicalH, fill) {}
 
-Bitmap::Bitmap(const PixelView& copyOf) : width(copyOf.width), height(copyOf.height), scale(copyOf.scale) {
-  pixels.reserve(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels.push_back(copyOf.At(x, y));
+Bitmap::Bitmap(const PixelView& copyOf)
+    : physicalWidth(copyOf.physicalWidth), physicalHeight(copyOf.physicalHeight), scale(copyOf.scale) {
+  pixels.reserve(static_cast<size_t>(physicalWidth) * physicalHeight);
+  for (int y = 0; y < physicalHeight; ++y) {
+    for (int x = 0; x < physicalWidth; ++x) pixels.push_back(copyOf.PhysicalAt(x, y));
   }
 }
 
 void Canvas::FillRect(int x, int y, int w, int h, std::uint32_t argb) const {
   if (w <= 0 || h <= 0) return;
-  const int x0 = std::max(x * scale, 0), y0 = std::max(y * scale, 0);
-  const int x1 = std::min((x + w) * scale, width), y1 = std::min((y + h) * scale, height);
-  for (int yy = y0; yy < y1; ++yy) {
-    std::fill(&At(x0, yy), &At(x0, yy) + std::max(0, x1 - x0), argb);
+  const int physicalX0 = std::max(x * scale, 0), physicalY0 = std::max(y * scale, 0);
+  const int physicalX1 = std::min((x + w) * scale, physicalWidth);
+  const int physicalY1 = std::min((y + h) * scale, physicalHeight);
+  for (int row = physicalY0; row < physicalY1; ++row) {
+    std::fill(&PhysicalAt(physicalX0, row), &PhysicalAt(physicalX0, row) + std::max(0, physicalX1 - physicalX0), argb);
   }
 }
 
@@ -37,15 +40,15 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
   return (outA << 24) | ch(16) | ch(8) | ch(0);
 }
 
-// Blends the rectangle `to` of the canvas from a source whose row `i`, read
-// left to right from `row(i)`, lands on row `to.y + i`; returns whether any
-// pixel changed.
+// Blends the physical rectangle `to` of the canvas from a source whose row
+// `i`, read left to right from `row(i)`, lands on row `to.y + i`; returns
+// whether any pixel changed.
 template <typename RowReader>
-bool BlendRows(const Canvas& c, const PixelRect& to, RowReader row) {
+bool BlendRows(const Canvas& c, const PhysicalRect& to, RowReader row) {
   std::uint32_t changed = 0;
   for (int i = 0; i < to.h; ++i) {
     auto s = row(i);
-    std::uint32_t* d = &c.At(to.x, to.y + i);
+    std::uint32_t* d = &c.PhysicalAt(to.x, to.y + i);
     for (int n = 0; n < to.w; ++n, ++s, ++d) {
       // Most pixels of a picture are opaque or clear: those take no mixing.
       const std::uint32_t from = *s;
@@ -78,7 +81,7 @@ struct PalettePixels {
   }
 };
 
-// Walks a source row for a canvas whose pixels are `repeat` times finer:
+// Walks a source row for a canvas whose physical pixels are `repeat` times finer:
 // each source pixel is read `repeat` times, starting `phase` reads into the
 // first one.
 template <typename Pixels>
@@ -96,8 +99,9 @@ struct RepeatedRow {
   }
 };
 
-// Walks a source row for a canvas whose pixels stand in no whole ratio to it:
-// canvas pixel n of the row reads source pixel (first + n) * num / den.
+// Walks a source row for a canvas whose physical pixels stand in no whole
+// ratio to the source's: canvas pixel n of the row reads source pixel
+// (first + n) * num / den.
 template <typename Pixels>
 struct SampledRow {
   Pixels pixels;
@@ -112,73 +116,91 @@ struct SampledRow {
   }
 };
 
+// Blends `src`, its top-left at the canvas's physical pixel (physicalX,
+// physicalY), inside the physical rectangle `to`.
 template <typename Pixels, typename FirstOfRow>
-bool BlendScaled(const Canvas& c, const PixelView& src, const PixelRect& to, int x, int y, FirstOfRow first) {
+bool BlendScaled(const Canvas& c, const PixelView& src, const PhysicalRect& to, int physicalX, int physicalY,
+                 FirstOfRow first) {
   const int num = src.scale, den = c.scale;
-  // The source row and column that canvas pixel (cx, cy) reads.
+  // The source row or column that a canvas pixel this far from the source's
+  // corner reads.
   const auto sourceOf = [&](int canvasOffset) {
     return static_cast<int>(static_cast<long long>(canvasOffset) * num / den);
   };
-  if (num == den) return BlendRows(c, to, [&](int i) { return first(to.y - y + i, to.x - x); });
+  const int dx = to.x - physicalX, dy = to.y - physicalY;
+  if (num == den) return BlendRows(c, to, [&](int i) { return first(dy + i, dx); });
   if (den % num == 0) {
     const int repeat = den / num;
     return BlendRows(c, to, [&](int i) {
-      return RepeatedRow<Pixels>{first(sourceOf(to.y - y + i), sourceOf(to.x - x)), repeat, (to.x - x) % repeat};
+      return RepeatedRow<Pixels>{first(sourceOf(dy + i), sourceOf(dx)), repeat, dx % repeat};
     });
   }
   return BlendRows(c, to, [&](int i) {
-    const int sx = sourceOf(to.x - x);
-    return SampledRow<Pixels>{first(sourceOf(to.y - y + i), sx), num, den, to.x - x, sx};
+    const int sx = sourceOf(dx);
+    return SampledRow<Pixels>{first(sourceOf(dy + i), sx), num, den, dx, sx};
   });
 }
 
 }  // namespace
 
 bool Canvas::Blend(const PixelView& src, int x, int y, int cx, int cy, int cw, int ch) const {
-  if (src.width <= 0 || src.height <= 0 || cw <= 0 || ch <= 0) return false;
-  // In the canvas's own pixels: where the source lands and the clip.
+  if (src.physicalWidth <= 0 || src.physicalHeight <= 0 || cw <= 0 || ch <= 0) return false;
+  // Where the source lands, and the clip, in the canvas's physical pixels.
   const int s = scale, k = src.scale;
-  const int px = x * s, py = y * s;
-  const int pw = static_cast<int>(static_cast<long long>(src.width) * s / k);
-  const int ph = static_cast<int>(static_cast<long long>(src.height) * s / k);
-  const int x0 = std::max({px, cx * s, 0}), y0 = std::max({py, cy * s, 0});
-  const int x1 = std::min({px + pw, (cx + cw) * s, width});
-  const int y1 = std::min({py + ph, (cy + ch) * s, height});
+  const int physicalX = x * s, physicalY = y * s;
+  const int physicalW = static_cast<int>(static_cast<long long>(src.physicalWidth) * s / k);
+  const int physicalH = static_cast<int>(static_cast<long long>(src.physicalHeight) * s / k);
+  const int x0 = std::max({physicalX, cx * s, 0}), y0 = std::max({physicalY, cy * s, 0});
+  const int x1 = std::min({physicalX + physicalW, (cx + cw) * s, physicalWidth});
+  const int y1 = std::min({physicalY + physicalH, (cy + ch) * s, physicalHeight});
   if (x1 <= x0 || y1 <= y0) return false;
-  const PixelRect to{x0, y0, x1 - x0, y1 - y0};
+  const PhysicalRect to{x0, y0, x1 - x0, y1 - y0};
   // The source pixel at (column, row), read as its colour.
-  const auto offset = [&](int row, int column) { return static_cast<std::ptrdiff_t>(row) * src.width + column; };
+  const auto offset = [&](int row, int column) {
+    return static_cast<std::ptrdiff_t>(row) * src.physicalWidth + column;
+  };
   if (src.argb) {
-    return BlendScaled<ArgbPixels>(*this, src, to, px, py,
+    return BlendScaled<ArgbPixels>(*this, src, to, physicalX, physicalY,
                                    [&](int row, int column) { return ArgbPixels{src.argb + offset(row, column)}; });
   }
-  return BlendScaled<PalettePixels>(*this, src, to, px, py, [&](int row, int column) {
+  return BlendScaled<PalettePixels>(*this, src, to, physicalX, physicalY, [&](int row, int column) {
     return PalettePixels{src.indices + offset(row, column), src.palette};
   });
 }
 
 void Bitmap::CopyRect(const Bitmap& src, const PixelRect& r) {
-  const PixelRect scaled{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
-  const PixelRect c = Intersect(scaled, {0, 0, std::min(width, src.width), std::min(height, src.height)});
-  for (int yy = c.y; yy < c.y + c.h; ++yy) std::copy_n(&src.At(c.x, yy), c.w, &At(c.x, yy));
+  const PhysicalRect c = Intersect(ToPhysical(r, scale), {0, 0, std::min(physicalWidth, src.physicalWidth),
+                                                          std::min(physicalHeight, src.physicalHeight)});
+  for (int row = c.y; row < c.y + c.h; ++row) std::copy_n(&src.PhysicalAt(c.x, row), c.w, &PhysicalAt(c.x, row));
 }
 
 // --- rectangles and regions ----------------------------------------------------
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+namespace {
+
+template <typename Rect>
+Rect CommonPart(const Rect& a, const Rect& b) {
   const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
   if (x1 <= x0 || y1 <= y0) return {};
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
+template <typename Rect>
+Rect Bounding(const Rect& a, const Rect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return {x0, y0, x1 - x0, y1 - y0};
 }
+
+}  // namespace
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) { return CommonPart(a, b); }
+PhysicalRect Intersect(const PhysicalRect& a, const PhysicalRect& b) { return CommonPart(a, b); }
+PixelRect Union(const PixelRect& a, const PixelRect& b) { return Bounding(a, b); }
+PhysicalRect Union(const PhysicalRect& a, const PhysicalRect& b) { return Bounding(a, b); }
 
 void Subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out) {
   const PixelRect common = Intersect(a, b);

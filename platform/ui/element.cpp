@@ -94,7 +94,7 @@ bool Element::VisibleInTree() const {
   return true;
 }
 
-PixelRect Element::DisplayRect() const {
+PixelRect Element::LayoutRect() const {
   const Screen* screen = OwnerScreen();
   if (!screen) return {};
   const Placement p = PlacementOf(*parent_, screen->LayoutRect());
@@ -110,7 +110,7 @@ Screen* Element::ShowingScreen() const {
 }
 
 void Element::Changed() const {
-  if (Screen* screen = ShowingScreen()) screen->app().Damage(DisplayRect());
+  if (Screen* screen = ShowingScreen()) screen->app().Damage(LayoutRect());
 }
 
 // A change is redrawn where the element was and where it now is; the
@@ -140,8 +140,8 @@ void Container::Stack(std::initializer_list<Element*> elements) {
 
 void Image::OnPropertySet(const void* property, bool changed) {
   if (property == &Picture && changed && Picture.get()) {
-    Width = static_cast<float>(Picture.get()->WidthPixels()) * kTwipsPerPixel;
-    Height = static_cast<float>(Picture.get()->HeightPixels()) * kTwipsPerPixel;
+    Width = static_cast<float>(Picture.get()->Width()) * kTwipsPerPixel;
+    Height = static_cast<float>(Picture.get()->Height()) * kTwipsPerPixel;
   }
   Element::OnPropertySet(property, changed);
 }
@@ -185,7 +185,7 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
   const int w = std::max(0, r.w - 2 * border), h = std::max(0, r.h - 2 * border);
   // Painted as finely as the display shows it.
   const int scale = screen->app().DisplayScale();
-  if (paint_.width != w * scale || paint_.height != h * scale || paint_.scale != scale) {
+  if (paint_.physicalWidth != w * scale || paint_.physicalHeight != h * scale || paint_.scale != scale) {
     if (HasPaint()) Changed();  // the box was resized: what it held is lost
     paint_ = Bitmap(w * scale, h * scale, 0);
     paint_.scale = scale;
@@ -193,8 +193,7 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
   const int px = TwipsToPixels(x), py = TwipsToPixels(y);
   if (!paint_.Blend(picture->PixelsFor(scale), px, py)) return;
   const Placement client = PlacementOf(*this, screen->LayoutRect());
-  screen->app().Damage(
-      Intersect({client.ox + px, client.oy + py, picture->WidthPixels(), picture->HeightPixels()}, client.clip));
+  screen->app().Damage(Intersect({client.ox + px, client.oy + py, picture->Width(), picture->Height()}, client.clip));
 }
 
 void PictureBox::Draw(const Canvas& t, int ox, int oy, const PixelRect& clip) const {
@@ -258,7 +257,7 @@ void GraphicalButton::Draw(const Canvas& t, int ox, int oy, const PixelRect& cli
   DrawFrame(t, r, c, 0xFFFFFFFFu, 0xFF404040u, 0);
   DrawFrame(t, r, c, 0xFFE0E0E0u, 0xFF808080u, 1);
   if (const auto& pic = Enabled ? Picture.get() : DisabledPicture.get()) {
-    t.Blend(pic->PixelsFor(t.scale), r.x + (r.w - pic->WidthPixels()) / 2, r.y + (r.h - pic->HeightPixels()) / 2, c);
+    t.Blend(pic->PixelsFor(t.scale), r.x + (r.w - pic->Width()) / 2, r.y + (r.h - pic->Height()) / 2, c);
   }
 }
 

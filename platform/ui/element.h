@@ -55,9 +55,9 @@ class Element : public PropertyOwner {
   float ScreenTop() const;
   // True when this element and every container above it are visible.
   bool VisibleInTree() const;
-  // Where the element lies on the display in pixels: its rectangle clipped by
+  // Where the element lies in its screen's layout: its rectangle clipped by
   // the picture boxes that hold it, as drawing clips it.
-  PixelRect DisplayRect() const;
+  PixelRect LayoutRect() const;
   // Timers and other non-visual elements take no mouse and draw nothing.
   virtual bool IsVisual() const { return true; }
   // False where the mouse passes through to the container (a disabled button).

@@ -26,22 +26,25 @@ Fit Fit::Of(const PixelRect& layout, const PixelRect& display, int scale) {
   }
   // The same factor both ways, the largest that shows the whole layout.
   fit.kind = Kind::Shrunk;
-  const long long w = static_cast<long long>(display.w) * fit.scale, h = static_cast<long long>(display.h) * fit.scale;
-  if (w * layout.h <= h * layout.w) {
-    fit.shown.w = static_cast<int>(w);
-    fit.shown.h = std::max(1, Lower(layout.h, w, layout.w));
+  const long long physicalW = static_cast<long long>(display.w) * fit.scale;
+  const long long physicalH = static_cast<long long>(display.h) * fit.scale;
+  PhysicalRect& shown = fit.physicalShown;
+  if (physicalW * layout.h <= physicalH * layout.w) {
+    shown.w = static_cast<int>(physicalW);
+    shown.h = std::max(1, Lower(layout.h, physicalW, layout.w));
   } else {
-    fit.shown.h = static_cast<int>(h);
-    fit.shown.w = std::max(1, Lower(layout.w, h, layout.h));
+    shown.h = static_cast<int>(physicalH);
+    shown.w = std::max(1, Lower(layout.w, physicalH, layout.h));
   }
-  fit.shown.x = static_cast<int>((w - fit.shown.w) / 2);
-  fit.shown.y = static_cast<int>((h - fit.shown.h) / 2);
+  shown.x = static_cast<int>((physicalW - shown.w) / 2);
+  shown.y = static_cast<int>((physicalH - shown.h) / 2);
   return fit;
 }
 
-Span SourceSpan(int d0, int d1, int shown, int layout) {
-  const int s0 = Lower(d0, layout, shown), s1 = Lower(d1, layout, shown);
-  return {s0, std::max(s0 + 1, s1)};
+PixelRun SourceRun(int physicalFirst, int physicalAfterLast, int physicalShown, int layout) {
+  const int first = Lower(physicalFirst, layout, physicalShown);
+  const int afterLast = Lower(physicalAfterLast, layout, physicalShown);
+  return {first, std::max(first + 1, afterLast)};
 }
 
 PixelRect Fit::ToDisplay(const PixelRect& r) const {
@@ -54,15 +57,18 @@ PixelRect Fit::ToDisplay(const PixelRect& r) const {
     case Kind::Shrunk:
       break;
   }
-  // A screen pixel d reads layout pixels from d * layout / shown, so the
-  // first one reaching r.x is below r.x * shown / layout by at most one.
-  const int x0 = std::max(0, Lower(r.x, shown.w, layout.w) - 1), y0 = std::max(0, Lower(r.y, shown.h, layout.h) - 1);
-  const int x1 = std::min(shown.w, Upper(r.x + r.w, shown.w, layout.w) + 1);
-  const int y1 = std::min(shown.h, Upper(r.y + r.h, shown.h, layout.h) + 1);
-  if (x1 <= x0 || y1 <= y0) return {};
-  // The display's layout pixels holding those screen pixels.
-  const int left = (shown.x + x0) / scale, top = (shown.y + y0) / scale;
-  const int right = Upper(shown.x + x1, 1, scale), bottom = Upper(shown.y + y1, 1, scale);
+  // The physical pixel d of the shown layout reads layout pixels from
+  // d * layout / shown, so the first one reaching r.x is below
+  // r.x * shown / layout by at most one.
+  const PhysicalRect& shown = physicalShown;
+  const int physicalX0 = std::max(0, Lower(r.x, shown.w, layout.w) - 1);
+  const int physicalY0 = std::max(0, Lower(r.y, shown.h, layout.h) - 1);
+  const int physicalX1 = std::min(shown.w, Upper(r.x + r.w, shown.w, layout.w) + 1);
+  const int physicalY1 = std::min(shown.h, Upper(r.y + r.h, shown.h, layout.h) + 1);
+  if (physicalX1 <= physicalX0 || physicalY1 <= physicalY0) return {};
+  // The display's layout pixels holding those physical pixels.
+  const int left = (shown.x + physicalX0) / scale, top = (shown.y + physicalY0) / scale;
+  const int right = Upper(shown.x + physicalX1, 1, scale), bottom = Upper(shown.y + physicalY1, 1, scale);
   return {left, top, right - left, bottom - top};
 }
 
@@ -75,8 +81,8 @@ float Fit::ToLayoutX(float twips) const {
     case Kind::Shrunk:
       break;
   }
-  return (twips * static_cast<float>(scale) - static_cast<float>(shown.x) * kTwipsPerPixel) *
-         static_cast<float>(layout.w) / static_cast<float>(shown.w);
+  return (twips * static_cast<float>(scale) - static_cast<float>(physicalShown.x) * kTwipsPerPixel) *
+         static_cast<float>(layout.w) / static_cast<float>(physicalShown.w);
 }
 
 float Fit::ToLayoutY(float twips) const {
@@ -88,8 +94,8 @@ float Fit::ToLayoutY(float twips) const {
     case Kind::Shrunk:
       break;
   }
-  return (twips * static_cast<float>(scale) - static_cast<float>(shown.y) * kTwipsPerPixel) *
-         static_cast<float>(layout.h) / static_cast<float>(shown.h);
+  return (twips * static_cast<float>(scale) - static_cast<float>(physicalShown.y) * kTwipsPerPixel) *
+         static_cast<float>(layout.h) / static_cast<float>(physicalShown.h);
 }
 
 }  // namespace ui

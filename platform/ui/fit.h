@@ -13,17 +13,17 @@ namespace ui {
 struct Fit {
   enum class Kind {
     Whole,    // laid out for this display
-    Centred,  // laid out for a smaller one: moved by (dx, dy) layout pixels
-    Shrunk,   // laid out for a larger one: drawn on `shown`
+    Centred,  // laid out for a smaller one: moved by (dx, dy)
+    Shrunk,   // laid out for a larger one: drawn on `physicalShown`
   };
   Kind kind = Kind::Whole;
-  PixelRect layout;  // the screen's layout, in its own layout pixels
+  PixelRect layout;  // what the screen was laid out for
   int dx = 0, dy = 0;
-  PixelRect shown;  // in screen pixels, `scale` to a layout pixel of the display
-  int scale = 1;
+  PhysicalRect physicalShown;  // of the display's frame
+  int scale = 1;               // the display's
 
-  // How a screen laid out for `layout` is shown on `display` (both in layout
-  // pixels), shown at `scale` screen pixels to a layout pixel.
+  // How a screen laid out for `layout` is shown on `display`, whose frame
+  // has `scale` physical pixels to a layout pixel.
   static Fit Of(const PixelRect& layout, const PixelRect& display, int scale);
 
   // The display's layout pixels that show the screen's layout pixels `r`.
@@ -34,11 +34,15 @@ struct Fit {
   float ToLayoutY(float twips) const;
 };
 
-// The layout pixels that screen pixels [d0, d1) along one axis are drawn
-// from, when `layout` pixels are shown on `shown` screen pixels.
-struct Span {
-  int first, end;
+// A half-open run of layout pixels along one axis: first, and the one after
+// the last.
+struct PixelRun {
+  int first = 0;
+  int afterLast = 0;
 };
-Span SourceSpan(int d0, int d1, int shown, int layout);
+// The layout pixels that the physical pixels [physicalFirst,
+// physicalAfterLast) are drawn from, when `layout` pixels are shown on
+// `physicalShown` physical pixels along the same axis.
+PixelRun SourceRun(int physicalFirst, int physicalAfterLast, int physicalShown, int layout);
 
 }  // namespace ui

@@ -15,14 +15,14 @@ inline float PixelCentreToTwips(int pixel) { return (static_cast<float>(pixel) +
 
 // Screens are laid out in layout pixels, on a layout area of at least
 // 960 x 540 of them: every screen of the game fits there. A display larger
-// than twice that shows each layout pixel as a block of scale x scale screen
-// pixels, at the largest whole scale that still leaves the layout area that
-// much room, so the game fills a 1080p or 4K screen as it fills 1024 x 768;
-// text and pictures are drawn for the scale, not blown up.
+// than twice that shows each layout pixel as a block of scale x scale
+// physical pixels, at the largest whole scale that still leaves the layout
+// area that much room, so the game fills a 1080p or 4K screen as it fills
+// 1024 x 768 (docs/display-scale.md says what is drawn how at each scale).
 constexpr int kLayoutMinWidth = 960;
 constexpr int kLayoutMinHeight = 540;
-inline int WholeScaleFor(int displayWidth, int displayHeight) {
-  const int scale = std::min(displayWidth / kLayoutMinWidth, displayHeight / kLayoutMinHeight);
+inline int WholeScaleFor(int physicalWidth, int physicalHeight) {
+  const int scale = std::min(physicalWidth / kLayoutMinWidth, physicalHeight / kLayoutMinHeight);
   return scale < 1 ? 1 : scale;
 }
 

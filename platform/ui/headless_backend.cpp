@@ -17,11 +17,11 @@ bool IsWaveImage(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(int widthPixels, int heightPixels, int scale)
-    : width_(widthPixels), height_(heightPixels), scale_(scale) {}
+HeadlessBackend::HeadlessBackend(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {}
 
 Backend::Frame HeadlessBackend::FrameCanvas() {
-  const bool fresh = frame_.width != width_ * scale_ || frame_.height != height_ * scale_ || frame_.scale != scale_;
+  const bool fresh =
+      frame_.physicalWidth != width_ * scale_ || frame_.physicalHeight != height_ * scale_ || frame_.scale != scale_;
   if (fresh) {
     frame_ = Bitmap(width_ * scale_, height_ * scale_);
     frame_.scale = scale_;
@@ -43,8 +43,9 @@ void HeadlessBackend::Present(std::span<const PixelRect> changed) {
   lastPresented_.insert(lastPresented_.end(), background_.begin(), background_.end());
   lastBackground_.swap(background_);
   background_.clear();
-  if (shown_.width != frame_.width || shown_.height != frame_.height || shown_.scale != frame_.scale) {
-    shown_ = Bitmap(frame_.width, frame_.height);
+  if (shown_.physicalWidth != frame_.physicalWidth || shown_.physicalHeight != frame_.physicalHeight ||
+      shown_.scale != frame_.scale) {
+    shown_ = Bitmap(frame_.physicalWidth, frame_.physicalHeight);
     shown_.scale = frame_.scale;
   }
   for (const PixelRect& r : lastPresented_) shown_.CopyRect(frame_, r);
@@ -67,9 +68,9 @@ void HeadlessBackend::Advance(std::int64_t ms) {
   app().Pump();
 }
 
-void HeadlessBackend::ResizeDisplay(int widthPixels, int heightPixels, int scale) {
-  width_ = widthPixels;
-  height_ = heightPixels;
+void HeadlessBackend::ResizeDisplay(int width, int height, int scale) {
+  width_ = width;
+  height_ = height;
   scale_ = scale;
   app().MarkDirty();
 }

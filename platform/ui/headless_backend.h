@@ -18,15 +18,15 @@ namespace ui {
 
 class HeadlessBackend : public Backend {
  public:
-  // A display of `widthPixels` x `heightPixels` layout pixels, each shown as
-  // scale x scale pixels.
-  HeadlessBackend(int widthPixels = 1024, int heightPixels = 768, int scale = 1);
+  // A display of `width` x `height` layout pixels, each shown as scale x scale
+  // physical pixels.
+  HeadlessBackend(int width = 1024, int height = 768, int scale = 1);
 
   // The App driven by this backend, made with it.
   App& app() { return app_; }
 
-  int DisplayWidthPixels() const override { return width_; }
-  int DisplayHeightPixels() const override { return height_; }
+  int DisplayLayoutWidth() const override { return width_; }
+  int DisplayLayoutHeight() const override { return height_; }
   int DisplayScale() const override { return scale_; }
   std::int64_t NowUs() override { return nowUs_; }
   void PollInput(App&) override {}
@@ -42,7 +42,7 @@ class HeadlessBackend : public Backend {
   // time in order, then handles pending input.
   void Advance(std::int64_t ms);
   // The desktop changes size, as when a monitor's resolution changes.
-  void ResizeDisplay(int widthPixels, int heightPixels, int scale = 1);
+  void ResizeDisplay(int width, int height, int scale = 1);
   // Handles whatever is pending now without moving the clock.
   void Pump();
   // Handles what is queued as if the loop woke `ms` late: the clock has moved

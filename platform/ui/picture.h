@@ -22,13 +22,17 @@ class Picture {
   Picture(std::string name, std::shared_ptr<const Bitmap> pixels);
 
   const std::string& Name() const { return name_; }
-  int WidthPixels() const { return view_.width; }
-  int HeightPixels() const { return view_.height; }
+  // The size in layout pixels: the natural drawing has one pixel to a layout
+  // pixel.
+  int Width() const { return view_.physicalWidth; }
+  int Height() const { return view_.physicalHeight; }
   const PixelView& Pixels() const { return view_; }
-  // The pixels to draw on a display of `scale` screen pixels to a layout
+  // The pixels to draw on a display of `scale` physical pixels to a layout
   // pixel: the finer drawing where each of its pixels makes whole blocks
   // there, else the natural one.
-  const PixelView& PixelsFor(int scale) const { return finer_.width > 0 && scale % finer_.scale == 0 ? finer_ : view_; }
+  const PixelView& PixelsFor(int scale) const {
+    return finer_.physicalWidth > 0 && scale % finer_.scale == 0 ? finer_ : view_;
+  }
 
  private:
   std::string name_;

@@ -51,7 +51,7 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   const bool front = app_.FrontScreen() == this;
   if (!AutoRedraw && !front) return;
   const PixelRect display = layoutRect_;
-  const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), picture->WidthPixels(), picture->HeightPixels()};
+  const PixelRect at{TwipsToPixels(x), TwipsToPixels(y), picture->Width(), picture->Height()};
   const PixelRect painted = Intersect(at, display);
   if (painted.Empty()) return;
   // Painted as finely as the display shows it.
@@ -61,7 +61,7 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
     Bitmap layer(grown.w * scale, grown.h * scale, 0);
     layer.scale = scale;
     if (!paint_.pixels.empty()) {
-      std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.At(0, (paintBounds_.y - grown.y) * scale));
+      std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.PhysicalAt(0, (paintBounds_.y - grown.y) * scale));
     }
     paint_ = std::move(layer);
     paintBounds_ = grown;

@@ -48,8 +48,8 @@ class Screen {
   void Load();
 
   bool IsLoaded() const { return elements_ != nullptr; }
-  // The display, in pixels, as it was when the screen last loaded: what its
-  // elements were laid out for.
+  // The display, in layout pixels, as it was when the screen last loaded:
+  // what its elements were laid out for.
   PixelRect LayoutRect() const { return layoutRect_; }
   bool IsShown() const { return shown_; }
   // Increases with every load, so a stale reference to an earlier load's
@@ -62,7 +62,7 @@ class Screen {
   void PaintPicture(const PictureRef& picture, float x, float y);
   void ClearPaint();  // the redraw: drops what was painted (unless AutoRedraw)
   // What was painted, held only for the rows of the display that painting
-  // has reached so far: PaintBounds() in display pixels. Transparent where
+  // has reached so far: PaintBounds() in the screen's layout. Transparent where
   // nothing was painted; empty before the first painting.
   const Bitmap& PaintLayer() const { return paint_; }
   const PixelRect& PaintBounds() const { return paintBounds_; }

@@ -137,9 +137,9 @@ Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t 
     const Glyph& g = *p.glyph;
     const int x0 = (p.pen >> 6) + g.inkLeft - line.left, y0 = face->ascent - g.inkTop - line.top;
     const std::uint8_t* mask = face->masks.data() + g.mask;
-    for (int y = std::max(0, -y0); y < g.inkRows && y0 + y < out.height; ++y) {
-      for (int x = std::max(0, -x0); x < g.inkWidth && x0 + x < out.width; ++x) {
-        out.At(x0 + x, y0 + y) |= std::uint32_t{mask[y * g.inkWidth + x]} << 24;
+    for (int y = std::max(0, -y0); y < g.inkRows && y0 + y < out.physicalHeight; ++y) {
+      for (int x = std::max(0, -x0); x < g.inkWidth && x0 + x < out.physicalWidth; ++x) {
+        out.PhysicalAt(x0 + x, y0 + y) |= std::uint32_t{mask[y * g.inkWidth + x]} << 24;
       }
     }
   }

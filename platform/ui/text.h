@@ -20,7 +20,7 @@ struct TextSize {
 
 // Sizes are in points at 96 dots per inch. A size that was not baked is drawn
 // at the nearest baked pixel size of the same weight. Text is measured in
-// layout pixels; it is rendered for a display of `scale` screen pixels to a
+// layout pixels; it is rendered for a display of `scale` physical pixels to a
 // layout pixel from the glyphs baked for that size, so it stays sharp.
 TextSize MeasureText(std::string_view text, float points, bool bold);
 Bitmap RenderText(std::string_view text, float points, bool bold, std::uint32_t argb, int scale = 1);

@@ -30,7 +30,7 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
 
   void SetUp() override;
 
-  // Starts an X server of width x height screen pixels and the game on it;
+  // Starts an X server of width x height physical pixels and the game on it;
   // the model shows the screens at the scale the game takes for that size,
   // laid out for width / scale x height / scale. `command` runs the game.
   void Launch(int width, int height, const std::vector<std::string>& command = {TICTACTOE_GAME_BINARY});

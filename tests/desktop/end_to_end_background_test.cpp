@@ -46,22 +46,22 @@ class ServerBackgroundTest : public EndToEndTest {
   }
 
   static ::testing::AssertionResult SameAsFrame(const e2e::Screenshot& shot, const ui::Bitmap& frame) {
-    if (shot.width != frame.width || shot.height != frame.height) {
-      return ::testing::AssertionFailure()
-             << "screenshot " << shot.width << "x" << shot.height << ", frame " << frame.width << "x" << frame.height;
+    if (shot.width != frame.physicalWidth || shot.height != frame.physicalHeight) {
+      return ::testing::AssertionFailure() << "screenshot " << shot.width << "x" << shot.height << ", frame "
+                                           << frame.physicalWidth << "x" << frame.physicalHeight;
     }
     long long wrong = 0;
     int firstX = -1, firstY = -1;
     for (int y = 0; y < shot.height; ++y) {
       for (int x = 0; x < shot.width; ++x) {
-        if (shot.At(x, y) == (frame.At(x, y) & 0xFFFFFFu)) continue;
+        if (shot.At(x, y) == (frame.PhysicalAt(x, y) & 0xFFFFFFu)) continue;
         if (wrong++ == 0) firstX = x, firstY = y;
       }
     }
     if (wrong == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " pixels differ from the game's frame, the first at " << firstX
                                          << "," << firstY << ": " << std::hex << shot.At(firstX, firstY)
-                                         << " instead of " << (frame.At(firstX, firstY) & 0xFFFFFFu);
+                                         << " instead of " << (frame.PhysicalAt(firstX, firstY) & 0xFFFFFFu);
   }
 
   // Of the game's shared memory segments of at least `bytes` (the window

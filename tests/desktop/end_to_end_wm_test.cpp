@@ -128,7 +128,7 @@ void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
         if (shot.width != width_ || shot.height != height_) return false;
         for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
           for (int x = 0; x < width_; ++x) {
-            if (shot.At(x, y) != (model.At(x, y) & 0xFFFFFFu)) {
+            if (shot.At(x, y) != (model.PhysicalAt(x, y) & 0xFFFFFFu)) {
               mismatch = y;
               return false;
             }
@@ -280,8 +280,8 @@ TEST_F(WindowManagerTest, XWaylandUnderWeston) {
 }
 
 // The smallest rectangle of a frame holding every pixel that is not black.
-ui::PixelRect Drawn(int width, int height, const std::function<std::uint32_t(int, int)>& at) {
-  ui::PixelRect box;
+ui::PhysicalRect Drawn(int width, int height, const std::function<std::uint32_t(int, int)>& at) {
+  ui::PhysicalRect box;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       if ((at(x, y) & 0xFFFFFFu) != 0) box = ui::Union(box, {x, y, 1, 1});
@@ -291,7 +291,7 @@ ui::PixelRect Drawn(int width, int height, const std::function<std::uint32_t(int
 }
 
 // On a 1080p desktop the game lays its screens out on 960 x 540 and shows
-// each layout pixel as 2 x 2 screen pixels: the main screen fills twice the
+// each layout pixel as 2 x 2 physical pixels: the main screen fills twice the
 // rectangle it takes at 1x, its pictures are their finer drawings, a click
 // on a cell where it shows places the cross, and a tooltip's text is drawn
 // from glyphs made for that size, not doubled.
@@ -303,13 +303,14 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
   TestGame<> single(960, 540);
   single.StartGame();
   const ui::Bitmap once = single.app.RenderAfresh();
-  const ui::PixelRect expected = Drawn(once.width, once.height, [&](int x, int y) { return once.At(x, y); });
-  ui::PixelRect shown;
+  const ui::PhysicalRect expected =
+      Drawn(once.physicalWidth, once.physicalHeight, [&](int x, int y) { return once.PhysicalAt(x, y); });
+  ui::PhysicalRect shown;
   EXPECT_TRUE(e2e::WaitUntil(
       [&] {
         const e2e::Screenshot shot = display_->Take();
         shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
-        // The finer drawings' soft edges may end a screen pixel inside the
+        // The finer drawings' soft edges may end a physical pixel inside the
         // 1x pictures' edges.
         auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
         return near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
@@ -335,8 +336,9 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
   model_->backend.Advance(500);
   ASSERT_FALSE(model_->app.TooltipText().empty());
   const ui::Bitmap with = model_->app.RenderAfresh();
-  const ui::PixelRect tip = Drawn(
-      with.width, with.height, [&](int px, int py) { return with.At(px, py) == without.At(px, py) ? 0u : 0xFFFFFFu; });
+  const ui::PhysicalRect tip = Drawn(with.physicalWidth, with.physicalHeight, [&](int px, int py) {
+    return with.PhysicalAt(px, py) == without.PhysicalAt(px, py) ? 0u : 0xFFFFFFu;
+  });
   ASSERT_FALSE(tip.Empty());
   int mismatch = 0;
   EXPECT_TRUE(e2e::WaitUntil(
@@ -344,7 +346,8 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
         const e2e::Screenshot shot = display_->Take();
         mismatch = 0;
         for (int py = tip.y; py < tip.y + tip.h; ++py) {
-          for (int px = tip.x; px < tip.x + tip.w; ++px) mismatch += shot.At(px, py) != (with.At(px, py) & 0xFFFFFFu);
+          for (int px = tip.x; px < tip.x + tip.w; ++px)
+            mismatch += shot.At(px, py) != (with.PhysicalAt(px, py) & 0xFFFFFFu);
         }
         return mismatch == 0;
       },
@@ -355,8 +358,9 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
   int splitBlocks = 0;
   for (int py = tip.y + tip.y % 2; py + 1 < tip.y + tip.h; py += 2) {
     for (int px = tip.x + tip.x % 2; px + 1 < tip.x + tip.w; px += 2) {
-      const std::uint32_t c = with.At(px, py);
-      splitBlocks += with.At(px + 1, py) != c || with.At(px, py + 1) != c || with.At(px + 1, py + 1) != c;
+      const std::uint32_t c = with.PhysicalAt(px, py);
+      splitBlocks +=
+          with.PhysicalAt(px + 1, py) != c || with.PhysicalAt(px, py + 1) != c || with.PhysicalAt(px + 1, py + 1) != c;
     }
   }
   EXPECT_GT(splitBlocks, 20) << "the tooltip's text is the small glyphs doubled";

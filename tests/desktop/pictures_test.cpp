@@ -40,7 +40,7 @@ ui::Bitmap BitmapFromSurface(SDL_Surface* surface) {
   for (int y = 0; y < argb->h; ++y) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
-    std::copy(row, row + argb->w, &out.At(0, y));
+    std::copy(row, row + argb->w, &out.PhysicalAt(0, y));
   }
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
@@ -302,8 +302,8 @@ TEST_P(PictureCatalogueTest, CarriesExactlySdlImagesPixelsAndNotTheFile) {
   const ui::Bitmap reference = BitmapFromSurface(surface);
   SDL_FreeSurface(surface);
   const ui::Bitmap baked(picture->Pixels());
-  ASSERT_EQ(baked.width, reference.width);
-  ASSERT_EQ(baked.height, reference.height);
+  ASSERT_EQ(baked.physicalWidth, reference.physicalWidth);
+  ASSERT_EQ(baked.physicalHeight, reference.physicalHeight);
   const auto [bakedAt, referenceAt] = std::mismatch(baked.pixels.begin(), baked.pixels.end(), reference.pixels.begin());
   EXPECT_TRUE(bakedAt == baked.pixels.end()) << "first difference at pixel " << (bakedAt - baked.pixels.begin());
   EXPECT_TRUE(media::Asset(row.path).empty()) << "the file itself is built in too";
@@ -314,8 +314,8 @@ TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
   const ui::PictureRef picture = Load(row.path);
   ASSERT_TRUE(picture);
   const ui::Bitmap bitmap(picture->Pixels());
-  ASSERT_EQ(bitmap.width, row.width);
-  ASSERT_EQ(bitmap.height, row.height);
+  ASSERT_EQ(bitmap.physicalWidth, row.width);
+  ASSERT_EQ(bitmap.physicalHeight, row.height);
 
   std::set<std::uint32_t> colours;
   int clear = 0;
@@ -328,8 +328,8 @@ TEST_P(PictureCatalogueTest, DecodesToItsSizeAndLooksDrawn) {
   }
   if (row.kind == Kind::Gif && row.transparent) {
     // The background shows the screen; the corners are always background.
-    EXPECT_EQ(bitmap.At(0, 0) >> 24, 0u);
-    EXPECT_EQ(bitmap.At(row.width - 1, row.height - 1) >> 24, 0u);
+    EXPECT_EQ(bitmap.PhysicalAt(0, 0) >> 24, 0u);
+    EXPECT_EQ(bitmap.PhysicalAt(row.width - 1, row.height - 1) >> 24, 0u);
     EXPECT_GT(clear, 0);
   } else if (row.kind == Kind::Icon && row.transparent) {
     EXPECT_EQ(clear, kFaceMaskedPixels);
@@ -373,7 +373,7 @@ struct Seen {
 };
 
 Seen AsSeen(const ui::Bitmap& b) {
-  Seen s{b.width, b.height, {}, {}};
+  Seen s{b.physicalWidth, b.physicalHeight, {}, {}};
   for (std::uint32_t p : b.pixels) {
     const bool shown = (p >> 24) != 0;
     s.opaque.push_back(shown);
@@ -386,13 +386,13 @@ Seen AsSeen(const ui::Bitmap& b) {
 // A 2x picture reduced 2 x 2 as the eye would: the blocks' mean colour over
 // black, opaque where most of the block is.
 Seen Reduced2x2(const ui::Bitmap& b) {
-  Seen s{b.width / 2, b.height / 2, {}, {}};
+  Seen s{b.physicalWidth / 2, b.physicalHeight / 2, {}, {}};
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       std::array<double, 3> sum{0, 0, 0};
       int shown = 0;
       for (int i = 0; i < 4; ++i) {
-        const std::uint32_t p = b.At(2 * x + i % 2, 2 * y + i / 2);
+        const std::uint32_t p = b.PhysicalAt(2 * x + i % 2, 2 * y + i / 2);
         if ((p >> 24) == 0) continue;
         ++shown;
         sum[0] += (p >> 16) & 255;
@@ -490,9 +490,9 @@ TEST_P(PictureAt2xTest, IsTheSamePictureDrawnAtTwiceTheSize) {
   EXPECT_FALSE(f2.blackOutsideKey) << "letters share the transparent key's colour";
 
   const ui::Bitmap one = Decode(file1x), two = Decode(file2x);
-  ASSERT_EQ(one.width, row.width);
-  ASSERT_EQ(two.width, 2 * row.width);
-  ASSERT_EQ(two.height, 2 * row.height);
+  ASSERT_EQ(one.physicalWidth, row.width);
+  ASSERT_EQ(two.physicalWidth, 2 * row.width);
+  ASSERT_EQ(two.physicalHeight, 2 * row.height);
   // The game keeps every picture as palette indices.
   EXPECT_LE(std::set<std::uint32_t>(two.pixels.begin(), two.pixels.end()).size(), 256u);
 
@@ -582,11 +582,11 @@ TEST(PictureCatalogue, MenuWordsLieWithinTheirHoverColumns) {
     const ui::PictureRef picture = Load(w.path);
     ASSERT_TRUE(picture);
     const ui::PixelView& b = picture->Pixels();
-    ASSERT_EQ(b.width, 150);
-    int left = b.width, right = -1;
-    for (int y = 0; y < b.height; ++y) {
-      for (int x = 0; x < b.width; ++x) {
-        if (b.At(x, y) >> 24) {
+    ASSERT_EQ(b.physicalWidth, 150);
+    int left = b.physicalWidth, right = -1;
+    for (int y = 0; y < b.physicalHeight; ++y) {
+      for (int x = 0; x < b.physicalWidth; ++x) {
+        if (b.PhysicalAt(x, y) >> 24) {
           left = std::min(left, x);
           right = std::max(right, x);
         }

@@ -168,21 +168,21 @@ class SdlSmoke : public ::testing::Test {
 
 TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  const int w = backend_->DisplayWidthPixels();
-  const int h = backend_->DisplayHeightPixels();
+  const int w = backend_->DisplayLayoutWidth();
+  const int h = backend_->DisplayLayoutHeight();
   ASSERT_GT(w, 200);
   ASSERT_GT(h, 100);
 
   // Four coloured quarters and one odd pixel, to catch an offset or a swap
   // of colour channels.
   const ui::Canvas frame = backend_->FrameCanvas().canvas;
-  ASSERT_EQ(frame.width, w);
-  ASSERT_EQ(frame.height, h);
+  ASSERT_EQ(frame.physicalWidth, w);
+  ASSERT_EQ(frame.physicalHeight, h);
   frame.FillRect(0, 0, w / 2, h / 2, 0xFFFF0000);
   frame.FillRect(w / 2, 0, w - w / 2, h / 2, 0xFF00FF00);
   frame.FillRect(0, h / 2, w / 2, h - h / 2, 0xFF0000FF);
   frame.FillRect(w / 2, h / 2, w - w / 2, h - h / 2, 0xFFFFFF00);
-  frame.At(101, 57) = 0xFF123456;
+  frame.PhysicalAt(101, 57) = 0xFF123456;
   const ui::PixelRect whole{0, 0, w, h};
   backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
 
@@ -472,8 +472,8 @@ TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   backend_->PlayWave(SilentWave(11025 * 3));
   EXPECT_EQ(OpenAudioDevice(), 0u) << "the window should not wait for the sound system";
   const ui::Canvas frame = backend_->FrameCanvas().canvas;
-  frame.FillRect(0, 0, frame.width, frame.height, 0xFF000000u);
-  const ui::PixelRect whole{0, 0, frame.width, frame.height};
+  frame.FillRect(frame.Bounds(), 0xFF000000u);
+  const ui::PixelRect whole = frame.Bounds();
   backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
   ASSERT_TRUE(backend_->SoundDeviceOpen());
   const SDL_AudioDeviceID device = OpenAudioDevice();

@@ -95,9 +95,9 @@ class BakedTextTest : public ::testing::Test {
     SDL_Surface* argbSurface = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(drawn);
     Bitmap out(argbSurface->w, argbSurface->h);
-    for (int y = 0; y < out.height; ++y) {
+    for (int y = 0; y < out.physicalHeight; ++y) {
       const auto* row = static_cast<const std::uint8_t*>(argbSurface->pixels) + y * argbSurface->pitch;
-      for (int x = 0; x < out.width; ++x) out.At(x, y) = reinterpret_cast<const std::uint32_t*>(row)[x];
+      for (int x = 0; x < out.physicalWidth; ++x) out.PhysicalAt(x, y) = reinterpret_cast<const std::uint32_t*>(row)[x];
     }
     SDL_FreeSurface(argbSurface);
     return out;
@@ -105,8 +105,8 @@ class BakedTextTest : public ::testing::Test {
 
   // Same size and the same ARGB value in every pixel.
   static void ExpectSamePicture(const Bitmap& actual, const Bitmap& expected, const std::string& what) {
-    ASSERT_EQ(actual.width, expected.width) << what;
-    ASSERT_EQ(actual.height, expected.height) << what;
+    ASSERT_EQ(actual.physicalWidth, expected.physicalWidth) << what;
+    ASSERT_EQ(actual.physicalHeight, expected.physicalHeight) << what;
     int wrong = 0;
     for (std::size_t i = 0; i < actual.pixels.size(); ++i) wrong += actual.pixels[i] != expected.pixels[i];
     EXPECT_EQ(wrong, 0) << what;
@@ -212,7 +212,7 @@ TEST_F(BakedTextTest, MalformedUtf8DrawsTheMissingBox) {
     const TextSize size = MeasureText(text, 8.25f, false);
     EXPECT_EQ(size.width, missing.width) << text;
     EXPECT_EQ(size.height, missing.height) << text;
-    EXPECT_EQ(RenderText(text, 8.25f, false, 0xFF000000u).width, missing.width) << text;
+    EXPECT_EQ(RenderText(text, 8.25f, false, 0xFF000000u).physicalWidth, missing.width) << text;
   }
 }
 

@@ -63,12 +63,12 @@ std::vector<ui::PictureRef> PicturesOf(const Look& look) {
 
 // The top-left layout pixel of a look's picture: a button centres its face
 // picture, a picture box is painted on inside its frame.
-Rect PictureRect(const Look& look, const ui::PixelView& picture) {
+Rect PictureRect(const Look& look, const ui::Picture& picture) {
   const Rect place = PlaceOf(*look.element);
-  Rect r{place.x, place.y, picture.width, picture.height};
+  Rect r{place.x, place.y, picture.Width(), picture.Height()};
   if (dynamic_cast<const ui::GraphicalButton*>(look.element)) {
-    r.x += (place.w - picture.width) / 2;
-    r.y += (place.h - picture.height) / 2;
+    r.x += (place.w - picture.Width()) / 2;
+    r.y += (place.h - picture.Height()) / 2;
   } else if (auto* box = dynamic_cast<const ui::PictureBox*>(look.element)) {
     const Rect client = ClientArea(*box);
     r.x = client.x + ui::TwipsToPixels(look.dx);
@@ -126,13 +126,13 @@ std::vector<bool> CoveredPixels(const Look& look, const Rect& area, int scale) {
     const Rect r = PlaceOf(e);
     if (auto* image = dynamic_cast<const ui::Image*>(&e)) {
       const ui::PictureRef& picture = image->Picture.get();
-      if (!picture || Intersection({r.x, r.y, picture->WidthPixels(), picture->HeightPixels()}, area).w == 0) {
+      if (!picture || Intersection({r.x, r.y, picture->Width(), picture->Height()}, area).w == 0) {
         continue;
       }
       const ui::PixelView& p = picture->PixelsFor(scale);
-      for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-          if ((p.At(x, y) >> 24) != 0) cover(r.x + x / p.scale, r.y + y / p.scale);
+      for (int y = 0; y < p.physicalHeight; ++y) {
+        for (int x = 0; x < p.physicalWidth; ++x) {
+          if ((p.PhysicalAt(x, y) >> 24) != 0) cover(r.x + x / p.scale, r.y + y / p.scale);
         }
       }
     } else if (auto* label = dynamic_cast<const ui::Label*>(&e)) {
@@ -152,19 +152,19 @@ std::string Hex(std::uint32_t rgb) {
 
 // Compares one picture of a look with the screenshot: each of its opaque
 // pixels, in the drawing the game shows at `scale` (the finer one where
-// there is one), as a block of screen pixels. Empty when it is there;
+// there is one), as a block of physical pixels. Empty when it is there;
 // otherwise what is wrong.
 std::string Compare(const Screenshot& shot, int scale, const Look& look, const ui::Picture& picture) {
-  const Rect r = PictureRect(look, picture.Pixels());
+  const Rect r = PictureRect(look, picture);
   const ui::PixelView& p = picture.PixelsFor(scale);
   const int block = scale / p.scale;
   const std::vector<bool> covered = CoveredPixels(look, r, scale);
   const Rect clip = Clip(*look.element);
   int opaque = 0, checked = 0, wrong = 0;
   std::string first;
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      if ((p.At(x, y) >> 24) != 0xFF) continue;  // transparent or blended: the background shows
+  for (int y = 0; y < p.physicalHeight; ++y) {
+    for (int x = 0; x < p.physicalWidth; ++x) {
+      if ((p.PhysicalAt(x, y) >> 24) != 0xFF) continue;  // transparent or blended: the background shows
       ++opaque;
       const int lx = x / p.scale, ly = y / p.scale;  // in the picture's layout pixels
       const int px = r.x + lx, py = r.y + ly;
@@ -172,7 +172,7 @@ std::string Compare(const Screenshot& shot, int scale, const Look& look, const u
       const int sx = r.x * scale + x * block, sy = r.y * scale + y * block;
       if (sx < 0 || sy < 0 || sx + block > shot.width || sy + block > shot.height) continue;
       ++checked;
-      const std::uint32_t want = p.At(x, y) & 0xFFFFFFu;
+      const std::uint32_t want = p.PhysicalAt(x, y) & 0xFFFFFFu;
       bool same = true;
       for (int b = 0; b < block && same; ++b) {
         for (int a = 0; a < block && same; ++a) same = shot.At(sx + a, sy + b) == want;
@@ -251,7 +251,7 @@ std::vector<Look> FrontScreen(Model& model, const std::vector<Look>& animated) {
   std::vector<Rect> pictures;
   for (const Look& look : looks) {
     for (const ui::PictureRef& picture : PicturesOf(look)) {
-      if (picture) pictures.push_back(PictureRect(look, picture->Pixels()));
+      if (picture) pictures.push_back(PictureRect(look, *picture));
     }
   }
   int stray = 0;
@@ -271,8 +271,9 @@ std::vector<Look> FrontScreen(Model& model, const std::vector<Look>& animated) {
     }
   }
   if (stray == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << stray << " screen pixels outside the laid-out pictures are not black, from ("
-                                       << left << ", " << top << ") to (" << right << ", " << bottom << ")";
+  return ::testing::AssertionFailure() << stray
+                                       << " physical pixels outside the laid-out pictures are not black, from (" << left
+                                       << ", " << top << ") to (" << right << ", " << bottom << ")";
 }
 
 }  // namespace e2e

@@ -36,7 +36,7 @@ std::vector<Look> FrontScreen(Model& model, const std::vector<Look>& animated = 
 
 // Where the screenshot shows each look's picture: every opaque pixel of
 // the picture that no element stacked above covers, in the drawing the game
-// shows at `scale` screen pixels to a layout pixel, as a block of them.
+// shows at `scale` physical pixels to a layout pixel, as a block of them.
 ::testing::AssertionResult Shows(const Screenshot& shot, int scale, const std::vector<Look>& looks);
 // Nothing but black outside the looks' pictures.
 ::testing::AssertionResult BlackOutside(const Screenshot& shot, int scale, const std::vector<Look>& looks);

@@ -32,18 +32,19 @@ class AboutScreenTest : public GameFixture {
     ASSERT_TRUE(tile);
     const ui::PixelView& pixels = tile->Pixels();
     const ui::Bitmap& frame = backend.Snapshot();
-    const int left = scrollX / 15, right = left + pixels.width;
+    const int left = scrollX / 15, right = left + pixels.physicalWidth;
     const bool clearOnRight = right * 15 < About().Image1.Left;  // short of the logo
-    for (int y = 0; y < pixels.height; ++y) {
+    for (int y = 0; y < pixels.physicalHeight; ++y) {
       for (int x = std::max(0, left); x < right; ++x) {
-        ASSERT_EQ(frame.At(x, kTileTop + y), pixels.At(x - left, y)) << "at " << x << ", " << kTileTop + y;
+        ASSERT_EQ(frame.PhysicalAt(x, kTileTop + y), pixels.PhysicalAt(x - left, y))
+            << "at " << x << ", " << kTileTop + y;
       }
       if (clearOnRight) {
-        ASSERT_EQ(frame.At(right, kTileTop + y), kBlack);
+        ASSERT_EQ(frame.PhysicalAt(right, kTileTop + y), kBlack);
       }
     }
-    EXPECT_EQ(frame.At(std::max(0, left), kTileTop - 1), kBlack);
-    EXPECT_EQ(frame.At(std::max(0, left), kTileTop + pixels.height), kBlack);
+    EXPECT_EQ(frame.PhysicalAt(std::max(0, left), kTileTop - 1), kBlack);
+    EXPECT_EQ(frame.PhysicalAt(std::max(0, left), kTileTop + pixels.physicalHeight), kBlack);
   }
 
   // Nothing is erased: every earlier copy still shows its left-most 450
@@ -52,9 +53,9 @@ class AboutScreenTest : public GameFixture {
     const ui::PixelView& pixels = About().Image2.Picture.get()->Pixels();
     const ui::Bitmap& frame = backend.Snapshot();
     for (int copyX = headX - 450; copyX >= 0; copyX -= 450) {
-      for (int y = 0; y < pixels.height; ++y) {
+      for (int y = 0; y < pixels.physicalHeight; ++y) {
         for (int x = 0; x < 30; ++x) {
-          ASSERT_EQ(frame.At(copyX / 15 + x, kTileTop + y), pixels.At(x, y)) << "copy at " << copyX;
+          ASSERT_EQ(frame.PhysicalAt(copyX / 15 + x, kTileTop + y), pixels.PhysicalAt(x, y)) << "copy at " << copyX;
         }
       }
     }
@@ -148,7 +149,7 @@ TEST_F(AboutScreenTest, LaterVisitsShowNoBannerAndNoSweep) {
     EXPECT_EQ(app.CursorCounter(), -1);
     EXPECT_FALSE(About().Image5.Visible);
     EXPECT_TRUE(forms.about.PaintLayer().pixels.empty()) << "redrawn as it came to the front";
-    EXPECT_EQ(backend.Snapshot().At(0, kTileTop), kBlack);
+    EXPECT_EQ(backend.Snapshot().PhysicalAt(0, kTileTop), kBlack);
 
     backend.Advance(2499);
     EXPECT_EQ(app.ActiveScreen(), &forms.about);

@@ -82,7 +82,7 @@ TEST_F(BackgroundTest, WhatGoesAwayIsShownAsBackground) {
   StartGame();
   app.PresentIfDirty();
   auto& e = Main();
-  const PixelRect was = e.Image6.DisplayRect();
+  const PixelRect was = e.Image6.LayoutRect();
   e.Image6.Top = e.Image6.Top + 1500;
   PresentChecked("NEW GAME moved down");
   long long uncovered = 0;

@@ -65,13 +65,13 @@ class DamageTest : public GameFixture {
     app.PresentIfDirty();
     const ui::Bitmap fresh = app.RenderAfresh();
     const ui::Bitmap& shown = backend.Shown();
-    ASSERT_EQ(shown.width, fresh.width) << step;
-    ASSERT_EQ(shown.height, fresh.height) << step;
+    ASSERT_EQ(shown.physicalWidth, fresh.physicalWidth) << step;
+    ASSERT_EQ(shown.physicalHeight, fresh.physicalHeight) << step;
     if (shown.pixels == fresh.pixels) return;
     int wrong = 0, firstX = 0, firstY = 0;
-    for (int y = 0; y < fresh.height; ++y) {
-      for (int x = 0; x < fresh.width; ++x) {
-        if (shown.At(x, y) == fresh.At(x, y)) continue;
+    for (int y = 0; y < fresh.physicalHeight; ++y) {
+      for (int x = 0; x < fresh.physicalWidth; ++x) {
+        if (shown.PhysicalAt(x, y) == fresh.PhysicalAt(x, y)) continue;
         if (wrong++ == 0) firstX = x, firstY = y;
       }
     }
@@ -197,23 +197,23 @@ TEST_F(DamageTest, AnIdleTickPresentsNothingAndAnimationPresentsOnlyWhatMoves) {
 
   WinOnePlayerGame(false);
   app.PresentIfDirty();
-  const PixelRect banner = Main().rboy(0).DisplayRect();
-  PixelRect mascot = Main().Image15.DisplayRect();
+  const PixelRect banner = Main().rboy(0).LayoutRect();
+  PixelRect mascot = Main().Image15.LayoutRect();
   int mascotOnly = 0;
   for (int tick = 0; tick < 30; ++tick) {
     const int before = backend.PresentCount();
     StepChecked("cheering");
-    const PixelRect mascotNow = Union(mascot, Main().Image15.DisplayRect());  // the faces may differ in size
+    const PixelRect mascotNow = Union(mascot, Main().Image15.LayoutRect());  // the faces may differ in size
     EXPECT_TRUE(LastPresentInside({mascotNow, banner})) << "tick " << tick;
     if (backend.PresentCount() > before && LastPresentInside({mascotNow})) ++mascotOnly;
-    mascot = Main().Image15.DisplayRect();
+    mascot = Main().Image15.LayoutRect();
   }
   EXPECT_GE(mascotOnly, 10);
 
   // The about screen's sweep presents the tile it paints and nothing else.
   backend.KeyPress(ui::keys::kF8);
   app.PresentIfDirty();
-  const PixelRect tile = forms.about.E().Image2.DisplayRect();
+  const PixelRect tile = forms.about.E().Image2.LayoutRect();
   for (int tick = 0; tick < 10; ++tick) {
     const int before = backend.PresentCount();
     backend.Advance(164);
@@ -241,7 +241,7 @@ TEST_F(DamageTest, PaintingRedrawsOnlyWhatItChanged) {
   EXPECT_EQ(backend.PresentCount(), before);
   exit.Picture1.PaintPicture(exit.Image2.Picture, 0, 0);
   ExpectShownIsFresh("the other shade painted");
-  EXPECT_TRUE(LastPresentInside({exit.Picture1.DisplayRect()}));
+  EXPECT_TRUE(LastPresentInside({exit.Picture1.LayoutRect()}));
 
   // A box made smaller holds a new, empty layer at its next painting.
   exit.Picture1.Width = exit.Picture1.Width - 300;
@@ -273,16 +273,16 @@ TEST_F(DamageTest, SettingAPropertyToTheValueItHoldsRedrawsNothing) {
   e.Image5.Picture = std::make_shared<const ui::Picture>(title->Name(), std::make_shared<ui::Bitmap>(title->Pixels()));
   ExpectShownIsFresh("same pixels, another picture");
   EXPECT_EQ(backend.PresentCount(), before + 1);
-  EXPECT_TRUE(LastPresentInside({e.Image5.DisplayRect()}));
+  EXPECT_TRUE(LastPresentInside({e.Image5.LayoutRect()}));
 }
 
 TEST_F(DamageTest, AnElementThatMovesIsRedrawnWhereItWasAndWhereItIs) {
   StartGame();
   auto& e = Main();
   app.PresentIfDirty();
-  const PixelRect was = e.Image6.DisplayRect();
+  const PixelRect was = e.Image6.LayoutRect();
   e.Image6.Left = e.Image6.Left + 3000;
-  const PixelRect is = e.Image6.DisplayRect();
+  const PixelRect is = e.Image6.LayoutRect();
   ExpectShownIsFresh("NEW GAME moved");
   EXPECT_TRUE(LastPresentInside({Union(was, is)}));
   long long area = 0;
@@ -292,7 +292,7 @@ TEST_F(DamageTest, AnElementThatMovesIsRedrawnWhereItWasAndWhereItIs) {
   // A demo cell moved within the demo screen is redrawn only inside it.
   e.Command1.Left = e.Command1.Left - 600;
   ExpectShownIsFresh("demo cell moved partly out of its box");
-  EXPECT_TRUE(LastPresentInside({e.Picture1.DisplayRect()}));
+  EXPECT_TRUE(LastPresentInside({e.Picture1.LayoutRect()}));
 }
 
 }  // namespace

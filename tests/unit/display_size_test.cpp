@@ -22,7 +22,7 @@ struct SizeChange {
 class DisplaySizeTest : public ::testing::TestWithParam<SizeChange> {};
 
 bool SamePixels(const ui::Bitmap& a, const ui::Bitmap& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  return a.physicalWidth == b.physicalWidth && a.physicalHeight == b.physicalHeight && a.pixels == b.pixels;
 }
 
 TEST_P(DisplaySizeTest, FrameFollowsAtOnceAndTheNextLoadLaysOutForTheNewSize) {
@@ -38,8 +38,8 @@ TEST_P(DisplaySizeTest, FrameFollowsAtOnceAndTheNextLoadLaysOutForTheNewSize) {
   EXPECT_EQ(game.app.ScreenHeight(), change.toHeight * 15.0f);
   game.app.PresentIfDirty();
   const ui::Bitmap& shown = game.backend.Shown();
-  ASSERT_EQ(shown.width, change.toWidth);
-  ASSERT_EQ(shown.height, change.toHeight);
+  ASSERT_EQ(shown.physicalWidth, change.toWidth);
+  ASSERT_EQ(shown.physicalHeight, change.toHeight);
   EXPECT_TRUE(SamePixels(shown, game.app.RenderAfresh())) << "the display does not show the whole new frame";
   EXPECT_EQ(game.Main().Image5.Left, titleLeft) << "the main screen was laid out again while in front";
   EXPECT_EQ(game.Main().Picture1.Top, boardTop) << "the main screen was laid out again while in front";
@@ -60,11 +60,11 @@ TEST_P(DisplaySizeTest, FrameFollowsAtOnceAndTheNextLoadLaysOutForTheNewSize) {
 }
 
 // The smallest rectangle holding every pixel that is not black.
-ui::PixelRect Drawn(const ui::Bitmap& frame) {
-  ui::PixelRect box;
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      if ((frame.At(x, y) & 0xFFFFFFu) != 0) box = ui::Union(box, {x, y, 1, 1});
+ui::PhysicalRect Drawn(const ui::Bitmap& frame) {
+  ui::PhysicalRect box;
+  for (int y = 0; y < frame.physicalHeight; ++y) {
+    for (int x = 0; x < frame.physicalWidth; ++x) {
+      if ((frame.PhysicalAt(x, y) & 0xFFFFFFu) != 0) box = ui::Union(box, {x, y, 1, 1});
     }
   }
   return box;
@@ -78,14 +78,14 @@ TEST(DisplayShrinkTest, TheScreenInFrontIsShownWholeAndTakesClicksWhereItShowsTh
   game.forms.Start();
   game.backend.Advance(2500);
   game.app.PresentIfDirty();
-  const ui::PixelRect before = Drawn(game.app.RenderAfresh());
+  const ui::PhysicalRect before = Drawn(game.app.RenderAfresh());
   ASSERT_GT(before.x + before.w, 1024) << "the main screen should reach past where 1024 pixels end";
 
   game.backend.ResizeDisplay(1024, 768);
   game.app.PresentIfDirty();
   // 1920 x 1080 shrunk to 1024 x 576, 96 rows of black above and below.
   const double scale = 1024.0 / 1920.0;
-  const ui::PixelRect after = Drawn(game.backend.Shown());
+  const ui::PhysicalRect after = Drawn(game.backend.Shown());
   EXPECT_NEAR(after.x, before.x * scale, 2);
   EXPECT_NEAR(after.x + after.w, (before.x + before.w) * scale, 2);
   EXPECT_NEAR(after.y, 96 + before.y * scale, 2);
@@ -110,10 +110,10 @@ TEST(DisplayShrinkTest, TheScreenInFrontIsShownWholeAndTakesClicksWhereItShowsTh
 // was, centred; on one without, shrunk to fit and centred. Either way the
 // pointer lands on what it is shown over.
 struct Move {
-  int fromWidth, fromHeight, fromScale;  // layout pixels, and screen pixels to one
+  int fromWidth, fromHeight, fromScale;  // layout pixels, and physical pixels to one
   int toWidth, toHeight, toScale;
-  double factor;         // screen pixels of the new display to a layout pixel of the old
-  int offsetX, offsetY;  // where the old layout's corner is shown, in screen pixels
+  double factor;         // physical pixels of the new display to a layout pixel of the old
+  int offsetX, offsetY;  // where the old layout's corner is shown, in physical pixels
 };
 
 class DisplayMoveTest : public ::testing::TestWithParam<Move> {};
@@ -125,16 +125,16 @@ TEST_P(DisplayMoveTest, TheScreenInFrontIsShownCentredAndTakesClicksWhereItShows
   game.backend.Advance(2500);
   game.app.PresentIfDirty();
   const ui::Bitmap first = game.app.RenderAfresh();
-  const ui::PixelRect before = Drawn(first);  // in the old screen pixels
+  const ui::PhysicalRect before = Drawn(first);  // in the old physical pixels
 
   game.backend.ResizeDisplay(m.toWidth, m.toHeight, m.toScale);
   game.app.PresentIfDirty();
   const ui::Bitmap& shown = game.backend.Shown();
-  ASSERT_EQ(shown.width, m.toWidth * m.toScale);
-  ASSERT_EQ(shown.height, m.toHeight * m.toScale);
+  ASSERT_EQ(shown.physicalWidth, m.toWidth * m.toScale);
+  ASSERT_EQ(shown.physicalHeight, m.toHeight * m.toScale);
   EXPECT_TRUE(shown.pixels == game.app.RenderAfresh().pixels) << "the display does not show the whole new frame";
-  const double k = m.factor / m.fromScale;  // new screen pixels to an old one
-  const ui::PixelRect after = Drawn(shown);
+  const double k = m.factor / m.fromScale;  // new physical pixels to an old one
+  const ui::PhysicalRect after = Drawn(shown);
   EXPECT_NEAR(after.x, m.offsetX + before.x * k, 2);
   EXPECT_NEAR(after.y, m.offsetY + before.y * k, 2);
   EXPECT_NEAR(after.x + after.w, m.offsetX + (before.x + before.w) * k, 2);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(, DisplayMoveTest,
                              // From 1024 x 768 to 1080p, which lays out 960 x 540 at twice the
                              // size: the old layout, larger, is shrunk into 1440 x 1080.
                              Move{1024, 768, 1, 960, 540, 2, 1080.0 / 768, 240, 0},
-                             // From 4K to 1080p: the same layout, half the screen pixels.
+                             // From 4K to 1080p: the same layout, half the physical pixels.
                              Move{960, 540, 4, 960, 540, 2, 2.0, 0, 0}),
                          [](const ::testing::TestParamInfo<Move>& info) {
                            const Move& m = info.param;
@@ -199,7 +199,7 @@ TEST(SmallestLayoutTest, HoldsEveryScreenWhole) {
     ASSERT_TRUE(front && front->Elements()) << when;
     CollectCutOff(*front->Elements(), game.app, cutOff);
     EXPECT_TRUE(cutOff.empty()) << when << ": " << ::testing::PrintToString(cutOff) << " reach off the display";
-    const ui::PixelRect drawn = Drawn(game.app.RenderAfresh());
+    const ui::PhysicalRect drawn = Drawn(game.app.RenderAfresh());
     EXPECT_GT(drawn.x, 0) << when;
     EXPECT_GT(drawn.y, 0) << when;
     EXPECT_LT(drawn.x + drawn.w, 960) << when;

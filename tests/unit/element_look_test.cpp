@@ -75,15 +75,15 @@ TEST_F(ElementLookTest, TheSunkenFrameIsDrawnInTheColoursTheBoxIsGiven) {
     E().Box.Frame = frame;
     const ui::Bitmap& shown = backend.Snapshot();
     // Each ring: top and left edges shaded, bottom and right edges lit.
-    EXPECT_EQ(shown.At(150, 0), frame.outerShade);
-    EXPECT_EQ(shown.At(100, 50), frame.outerShade);
-    EXPECT_EQ(shown.At(150, 99), frame.outerLight);
-    EXPECT_EQ(shown.At(199, 50), frame.outerLight);
-    EXPECT_EQ(shown.At(150, 1), frame.innerShade);
-    EXPECT_EQ(shown.At(101, 50), frame.innerShade);
-    EXPECT_EQ(shown.At(150, 98), frame.innerLight);
-    EXPECT_EQ(shown.At(198, 50), frame.innerLight);
-    EXPECT_EQ(shown.At(150, 50), E().Box.BackColor.get());  // inside the frame
+    EXPECT_EQ(shown.PhysicalAt(150, 0), frame.outerShade);
+    EXPECT_EQ(shown.PhysicalAt(100, 50), frame.outerShade);
+    EXPECT_EQ(shown.PhysicalAt(150, 99), frame.outerLight);
+    EXPECT_EQ(shown.PhysicalAt(199, 50), frame.outerLight);
+    EXPECT_EQ(shown.PhysicalAt(150, 1), frame.innerShade);
+    EXPECT_EQ(shown.PhysicalAt(101, 50), frame.innerShade);
+    EXPECT_EQ(shown.PhysicalAt(150, 98), frame.innerLight);
+    EXPECT_EQ(shown.PhysicalAt(198, 50), frame.innerLight);
+    EXPECT_EQ(shown.PhysicalAt(150, 50), E().Box.BackColor.get());  // inside the frame
   }
 }
 
@@ -91,16 +91,16 @@ TEST_F(ElementLookTest, AnEnabledButtonTakesTheMouseAndShowsItsPicture) {
   ASSERT_TRUE(E().Button.Enabled);
   ClickAt(300, 300);
   EXPECT_EQ(screen.clicks, std::vector<std::string>{"Button"});
-  EXPECT_EQ(backend.Snapshot().At(20, 20), kFace);
+  EXPECT_EQ(backend.Snapshot().PhysicalAt(20, 20), kFace);
 }
 
 TEST_F(ElementLookTest, ADisabledButtonShowsItsDisabledPictureAndLetsTheMouseThrough) {
   E().Button.Enabled = false;
   ClickAt(300, 300);
   EXPECT_EQ(screen.clicks, std::vector<std::string>{"Under"});
-  EXPECT_EQ(backend.Snapshot().At(20, 20), kGreyedFace);
+  EXPECT_EQ(backend.Snapshot().PhysicalAt(20, 20), kGreyedFace);
   E().Button.Enabled = true;
-  EXPECT_EQ(backend.Snapshot().At(20, 20), kFace);
+  EXPECT_EQ(backend.Snapshot().PhysicalAt(20, 20), kFace);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ class ExitScreenTest : public GameFixture {
     if (!picture || !box.HasPaint()) return false;
     const ui::Bitmap& layer = box.PaintLayer();
     const ui::PixelView& pixels = picture->Pixels();
-    for (int y = 0; y < pixels.height && y < layer.height; ++y) {
-      for (int x = 0; x < pixels.width && x < layer.width; ++x) {
-        if ((pixels.At(x, y) >> 24) != 0 && layer.At(x, y) != pixels.At(x, y)) return false;
+    for (int y = 0; y < pixels.physicalHeight && y < layer.physicalHeight; ++y) {
+      for (int x = 0; x < pixels.physicalWidth && x < layer.physicalWidth; ++x) {
+        if ((pixels.PhysicalAt(x, y) >> 24) != 0 && layer.PhysicalAt(x, y) != pixels.PhysicalAt(x, y)) return false;
       }
     }
     return true;

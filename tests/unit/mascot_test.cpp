@@ -82,10 +82,10 @@ class MascotTest : public BoardScenario {
  private:
   // Every opaque pixel of `frame`, painted at (x, 0), is on top in `layer`.
   static bool Shows(const ui::Bitmap& layer, const ui::PixelView& frame, int x) {
-    for (int fy = 0; fy < frame.height && fy < layer.height; ++fy) {
-      for (int fx = 0; fx < frame.width && x + fx < layer.width; ++fx) {
-        const std::uint32_t pixel = frame.At(fx, fy);
-        if ((pixel >> 24) != 0 && layer.At(x + fx, fy) != pixel) return false;
+    for (int fy = 0; fy < frame.physicalHeight && fy < layer.physicalHeight; ++fy) {
+      for (int fx = 0; fx < frame.physicalWidth && x + fx < layer.physicalWidth; ++fx) {
+        const std::uint32_t pixel = frame.PhysicalAt(fx, fy);
+        if ((pixel >> 24) != 0 && layer.PhysicalAt(x + fx, fy) != pixel) return false;
       }
     }
     return true;

@@ -304,7 +304,7 @@ TEST_F(PlatformTest, PaintingIsLostWhenHiddenOrRedrawnUnlessAutoRedraw) {
   box.PaintPicture(pic, 0, 0);
   EXPECT_TRUE(box.HasPaint());
   const auto& frame = backend.Snapshot();
-  EXPECT_EQ(frame.At(100 + 2, 0 + 2), 0xFFFF0000u);  // inside the 2-pixel border
+  EXPECT_EQ(frame.PhysicalAt(100 + 2, 0 + 2), 0xFFFF0000u);  // inside the 2-pixel border
   box.Visible = false;
   EXPECT_FALSE(box.HasPaint());
   box.PaintPicture(pic, 0, 0);  // hidden: lost
@@ -417,17 +417,17 @@ TEST(PixelViewTest, ABlendOnAScaledCanvasReadsTheSourcePixelUnderEachCanvasPixel
 
     const int s = c.canvasScale;
     int wrong = 0;
-    for (int py = 0; py < canvas.height; ++py) {
-      for (int px = 0; px < canvas.width; ++px) {
+    for (int py = 0; py < canvas.physicalHeight; ++py) {
+      for (int px = 0; px < canvas.physicalWidth; ++px) {
         std::uint32_t want = 0xFF404040u;
         const int u = px - c.x * s, v = py - c.y * s;
         const bool inClip = px >= c.clip.x * s && py >= c.clip.y * s && px < (c.clip.x + c.clip.w) * s &&
                             py < (c.clip.y + c.clip.h) * s;
         if (inClip && u >= 0 && v >= 0 && u < 4 * s && v < 3 * s) {
-          const std::uint32_t p = source.At(u * c.sourceScale / s, v * c.sourceScale / s);
+          const std::uint32_t p = source.PhysicalAt(u * c.sourceScale / s, v * c.sourceScale / s);
           if (p >> 24) want = p;
         }
-        wrong += canvas.At(px, py) != want;
+        wrong += canvas.PhysicalAt(px, py) != want;
       }
     }
     EXPECT_EQ(wrong, 0) << "canvas scale " << c.canvasScale << ", source scale " << c.sourceScale << ", at " << c.x
