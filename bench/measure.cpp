@@ -61,9 +61,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
-// Where the game puts what the bench clicks, in display pixels: the main
+// Where the game puts what the bench clicks, in physical pixels: the main
 // screen's layout rules in twips (15 to a layout pixel), on the layout area
-// the game takes for the display, each layout pixel `scale` display pixels.
+// the game takes for the display, each layout pixel `scale` physical pixels.
 struct Layout {
   explicit Layout(int widthPx, int heightPx)
       : scale(ui::WholeScaleFor(widthPx, heightPx)),
@@ -78,7 +78,7 @@ struct Layout {
   double demoTop() const { return (h - 1815) / 2 + 450; }
   double titleLeft() const { return (w - 5535) / 2; }
   double titleTop() const { return demoTop() - 645 - 300; }
-  // The middle of the display pixels that show the layout pixel at `twips`.
+  // The middle of the physical pixels that show the layout pixel at `twips`.
   int Px(double twips) const { return static_cast<int>(twips / 15) * scale + scale / 2; }
   // Cell 1..9 of the crosses board, to the right of the demo screen.
   int CellX(int cell) const { return originX + Px(demoLeft() + 1815 + 225 + 600 * ((cell - 1) % 3) + 240); }

@@ -32,7 +32,7 @@ namespace {
 
 // Only what the game draws, as pixels at 96 dpi: the tooltips at 8.25 pt and
 // the about screen's address at 9.75 pt bold, each at every whole scale a
-// display may show the layout at (1 to 5 screen pixels to a layout pixel).
+// display may show the layout at (1 to 5 physical pixels to a layout pixel).
 struct BakedSize {
   int pixels;
   bool bold;
