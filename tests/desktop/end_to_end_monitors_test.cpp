@@ -344,6 +344,19 @@ class MonitorsTest : public EndToEndTest {
     }
   }
 
+  // The game now on `monitor`: it covers it, full screen, and the next
+  // game's screens are laid out for its size and scale, with a click that
+  // lands there.
+  void ExpectNextGameOn(const e2e::Placement& monitor, const std::string& when) {
+    ExpectMonitor(monitor);
+    ASSERT_NO_FATAL_FAILURE(ExpectCovers(monitor, when));
+    ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+    model_->forms.Start();
+    model_->backend.Advance(2500);
+    ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen " << when;
+    ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+  }
+
   std::unique_ptr<e2e::DesktopSession> session_;
   std::unique_ptr<DummyXorg> xorg_;
   std::unique_ptr<e2e::DesktopWatch> watch_;
@@ -389,15 +402,8 @@ void MonitorsTest::FollowsWhenMoved() {
     ASSERT_TRUE(watch_->WaitFor([&] { return !watch_->FullScreen(gameWindow_); }, kPatience));
     ASSERT_TRUE(display_->Xdo("windowmove " + window + " 0 0"));
   }
-  ExpectMonitor(Left(layout));
-  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Left(layout), "after the move"));
-
   // The next game's screens are laid out for 1600 x 900 at 1x.
-  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
-  model_->forms.Start();
-  model_->backend.Advance(2500);
-  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the left monitor";
-  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+  ASSERT_NO_FATAL_FAILURE(ExpectNextGameOn(Left(layout), "after the move"));
 }
 
 // The game's monitor made smaller, then switched off: the window manager
@@ -412,22 +418,10 @@ void MonitorsTest::FollowsItsMonitorsChanges() {
 
   const Layout smaller{"the right monitor made smaller", hd, small, true, true, 1};
   ASSERT_TRUE(xorg_->Arrange(smaller)) << "xrandr did not change the right monitor's mode";
-  ExpectMonitor(Right(smaller));
-  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Right(smaller), "after its monitor got smaller"));
-  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
-  model_->forms.Start();
-  model_->backend.Advance(2500);
-  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for 1600 x 900";
-  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+  ASSERT_NO_FATAL_FAILURE(ExpectNextGameOn(Right(smaller), "after its monitor got smaller"));
 
   ASSERT_TRUE(xorg_->TurnOffRight(hd)) << "xrandr did not switch the right monitor off";
-  ExpectMonitor(Left(smaller));
-  ASSERT_NO_FATAL_FAILURE(ExpectCovers(Left(smaller), "after its monitor went away"));
-  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
-  model_->forms.Start();
-  model_->backend.Advance(2500);
-  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the left monitor";
-  ASSERT_NO_FATAL_FAILURE(PlayCellFive());
+  ASSERT_NO_FATAL_FAILURE(ExpectNextGameOn(Left(smaller), "after its monitor went away"));
 }
 
 // Every case under every window manager, as MonitorsTest.<case>Under<manager>.
