@@ -29,46 +29,6 @@ void AudioOutput::Opened(bool ok) {
   knownOutputs_ = system_.OutputCount();
 }
 
-// The opener opens the device and starts the clip that asked for it, or the
-// last one asked for meanwhile. The device's format is written before the
-// device starts to call Fill, and the game's thread reads it only once the
-// opener has been taken up.
-void AudioOutput::OpenInBackground(std::span<const std::uint8_t> wave) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.assign(wave.begin(), wave.end());
-  }
-  openerDone_ = false;
-  opener_ = std::thread([this] {
-    const bool ok = system_.Open(*this, format_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (ok) {
-        auto clip = std::make_unique<ClipConverter>();
-        if (clip->Load(waiting_, format_)) clip_ = std::move(clip);
-        placed_ = true;
-      }
-      std::vector<std::uint8_t>().swap(waiting_);
-      openerOk_ = ok;
-    }
-    system_.ThreadEnds();
-    openerDone_ = true;
-  });
-}
-
-// An opener that has finished is joined and its result taken up.
-void AudioOutput::TakeUpOpening() {
-  if (!opener_.joinable() || !openerDone_) return;
-  opener_.join();
-  Opened(openerOk_);
-}
-
-void AudioOutput::FinishOpening() {
-  if (!opener_.joinable()) return;
-  opener_.join();
-  Opened(openerOk_);
-}
-
 void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
@@ -82,21 +42,8 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
     pending_.assign(wave.begin(), wave.end());
     return;
   }
-  TakeUpOpening();
-  if (opener_.joinable()) {
-    // Still opening: this clip is the one to start once it is open.
-    letGoAt_ = nowMs + kQuietMsBeforeClosing;
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.assign(wave.begin(), wave.end());
-    return;
-  }
   if (!open_) {
     if (!MayTryToOpen()) return;
-    if (opening_ == Opening::InBackground) {
-      letGoAt_ = nowMs + kQuietMsBeforeClosing;
-      OpenInBackground(wave);
-      return;
-    }
     Opened(system_.Open(*this, format_));
     if (!open_) return;
   }
@@ -124,7 +71,6 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
 }
 
 void AudioOutput::OutputAdded(int index) {
-  FinishOpening();
   // Devices listed when ours was opened arrive here too and change nothing.
   if (index < knownOutputs_) return;
   knownOutputs_ = index + 1;
@@ -133,7 +79,6 @@ void AudioOutput::OutputAdded(int index) {
 }
 
 void AudioOutput::OutputRemoved(bool ours) {
-  FinishOpening();
   // The open device gone (headphones unplugged, the sound server gone): the
   // next clip opens the new default.
   if (ours) CloseDevice();
@@ -142,8 +87,6 @@ void AudioOutput::OutputRemoved(bool ours) {
 }
 
 std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
-  TakeUpOpening();
-  if (opener_.joinable()) return letGoAt_;  // asked again once the opener is surely done
   if (!open_) return -1;
   if (nowMs >= letGoAt_) {
     if (!Playing()) {
@@ -161,8 +104,13 @@ bool AudioOutput::Playing() {
 }
 
 void AudioOutput::Close() {
-  FinishOpening();
   CloseDevice();
+  pending_.clear();
+}
+
+void AudioOutput::Leave() {
+  if (open_) system_.Leave();
+  open_ = false;
   pending_.clear();
 }
 

@@ -420,8 +420,8 @@ void PipeWirePlayer::Run() {
 void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   const bool reaching = current_ && (current_->State() == Reach::Ready || current_->State() == Reach::Connecting);
   if (!reaching) {
-    const bool pipewire = !(pulseNamed_ && pulse_.MayBeThere()) && pipewire_.MayBeThere();
-    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(&pipewire_) : &pulse_;
+    const bool pipewire = !(pulseNamed_ && pulse_->MayBeThere()) && pipewire_->MayBeThere();
+    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(pipewire_.get()) : pulse_.get();
     if (current_ && current_ != next) current_->Close();
     current_ = next;
   }
@@ -429,8 +429,8 @@ void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t no
 }
 
 void SoundServerPlayer::Close() {
-  pipewire_.Close();
-  pulse_.Close();
+  pipewire_->Close();
+  pulse_->Close();
   current_ = nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -50,17 +51,18 @@ class PipeWirePlayer : public ServerThreadPlayer {
 // time a server is to be reached.
 class SoundServerPlayer : public ServerClipPlayer {
  public:
-  SoundServerPlayer(PipeWirePlayer& pipewire, PulsePlayer& pulse, bool pulseNamed = false)
-      : pipewire_(pipewire), pulse_(pulse), pulseNamed_(pulseNamed) {}
+  SoundServerPlayer(std::unique_ptr<PipeWirePlayer> pipewire, std::unique_ptr<PulsePlayer> pulse,
+                    bool pulseNamed = false)
+      : pipewire_(std::move(pipewire)), pulse_(std::move(pulse)), pulseNamed_(pulseNamed) {}
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   std::int64_t Tick(std::int64_t) override { return -1; }
   void Close() override;
-  bool MayBeThere() override { return pipewire_.MayBeThere() || pulse_.MayBeThere(); }
+  bool MayBeThere() override { return pipewire_->MayBeThere() || pulse_->MayBeThere(); }
   Reach State() override { return current_ ? current_->State() : Reach::Off; }
 
  private:
-  PipeWirePlayer& pipewire_;
-  PulsePlayer& pulse_;
+  std::unique_ptr<PipeWirePlayer> pipewire_;
+  std::unique_ptr<PulsePlayer> pulse_;
   const bool pulseNamed_;
   ServerClipPlayer* current_ = nullptr;
 };

@@ -31,21 +31,27 @@ bool SoundOutput::MayTryServer() {
 }
 
 void SoundOutput::Settle(std::int64_t nowMs) {
+  if (awaited_) Await();
   if (!deciding_) {
     if (onServer_ && server_.State() != ServerClipPlayer::Reach::Ready) onServer_ = false;
     return;
   }
   ServerClipPlayer::Reach reach = server_.State();
   if (reach == ServerClipPlayer::Reach::Connecting && nowMs - decidingSince_ >= kGiveUpMs) {
-    server_.Close();  // a server that does not answer is as good as none
-    reach = ServerClipPlayer::Reach::Failed;
+    // A server that does not answer holds back no clip: the one held is
+    // dropped (a click 3 s late is worse than none), and so is the one the
+    // server would play once connected. SDL's device is not tried, as it
+    // would go to the same server and wait on it the same way: the game is
+    // silent, and the server is left to answer (see Await).
+    deciding_ = false;
+    awaited_ = true;
+    held_.clear();
+    server_.Play({}, nowMs);
+    return;
   }
   if (reach == ServerClipPlayer::Reach::Ready) {
     deciding_ = false;
-    onServer_ = true;
-    serverFailed_ = false;
-    held_.clear();
-    device_.Close();
+    TakeServer();
   } else if (reach == ServerClipPlayer::Reach::Failed || reach == ServerClipPlayer::Reach::Off) {
     deciding_ = false;
     serverFailed_ = true;
@@ -56,12 +62,37 @@ void SoundOutput::Settle(std::int64_t nowMs) {
   }
 }
 
+void SoundOutput::TakeServer() {
+  onServer_ = true;
+  serverFailed_ = false;
+  held_.clear();
+  device_.Close();
+}
+
+// A server given up on that answers after all takes the clips from then on,
+// on the connection already made; one that fails is like any that failed;
+// a changed sound setup is asked afresh.
+void SoundOutput::Await() {
+  const ServerClipPlayer::Reach reach = server_.State();
+  if (reach == ServerClipPlayer::Reach::Connecting && system_.Setup() == tryingWith_) return;
+  awaited_ = false;
+  if (reach == ServerClipPlayer::Reach::Ready) {
+    TakeServer();
+  } else if (reach == ServerClipPlayer::Reach::Connecting) {
+    server_.Close();
+  } else {
+    serverFailed_ = true;
+    failedWith_ = tryingWith_;
+  }
+}
+
 void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!firstFrameShown_) {
     pending_.assign(wave.begin(), wave.end());
     return;
   }
   Settle(nowMs);
+  if (awaited_) return;  // silent while a server given up on may still answer
   if (!deciding_ && !onServer_ && MayTryServer()) {
     deciding_ = true;
     decidingSince_ = nowMs;
@@ -89,7 +120,7 @@ std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
 void SoundOutput::Close() {
   server_.Close();
   device_.Close();
-  deciding_ = onServer_ = false;
+  deciding_ = onServer_ = awaited_ = false;
   held_.clear();
   pending_.clear();
 }

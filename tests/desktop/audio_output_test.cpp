@@ -3,7 +3,8 @@
 // clip, following devices and a sound server that go and come, silent and
 // patient when nothing opens; what the device's thread plays: the clip
 // last started, from its start, at its own rate, the one it cut fading out;
-// and the choice between a sound server and the device.
+// the choice between a sound server and the device; and the sound thread,
+// which the game's thread never waits for.
 
 #include "platform/audio/audio_output.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +21,13 @@
 #include <future>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/resources.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/sound_output.h"
+#include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
 namespace {
@@ -33,7 +38,11 @@ using Bytes = std::vector<std::uint8_t>;
 // the sound setup changed, and the device's thread run one buffer at a time.
 class FakeAudio : public ui::AudioSystem {
  public:
+  ~FakeAudio() override {
+    if (gone) gone->set_value();
+  }
   bool Open(ui::AudioFeed& feed, ui::AudioFormat& format) override {
+    if (entered) std::exchange(entered, nullptr)->set_value();
     if (gate.valid()) gate.wait();
     log.push_back(willOpen ? "open" : "open failed");
     if (!willOpen) return false;
@@ -58,8 +67,10 @@ class FakeAudio : public ui::AudioSystem {
   }
   static constexpr ui::AudioFormat kFormat{44100, AUDIO_S16LSB, 2};
   bool willOpen = true;
-  std::shared_future<void> gate;  // when set, opening waits until it is ready
-  std::int64_t nowUs = 0;
+  std::shared_future<void> gate;          // when set, opening waits until it is ready
+  std::promise<void>* entered = nullptr;  // told when an open begins
+  std::promise<void>* gone = nullptr;     // told when the fake goes
+  std::atomic<std::int64_t> nowUs = 0;
   std::string setup = "card 1";
   int outputs = 1;
   std::vector<std::string> log;
@@ -117,47 +128,20 @@ class AudioOutputTest : public ::testing::Test {
   AudioOutputTest() { output.FirstFrameShown(0); }
   ::testing::AssertionResult PlaysWhole(int id) { return ::PlaysWhole(output, audio, id); }
   FakeAudio audio;
-  ui::AudioOutput output{audio, ui::AudioOutput::Opening::InPlace};
+  ui::AudioOutput output{audio};
 };
 
 // --- the device's life ---------------------------------------------------------
 
 TEST(AudioOutputStartUp, AClipBeforeTheFirstFrameIsHeldAndPlaysOnceTheFrameIsUp) {
   FakeAudio audio;
-  ui::AudioOutput output(audio, ui::AudioOutput::Opening::InPlace);
+  ui::AudioOutput output(audio);
   output.Play(Clip(61), 0);
   output.Play(Clip(73), 10);  // the last one asked for is the one that plays
   EXPECT_EQ(audio.log, Log{}) << "nothing may hold back the first frame";
   output.FirstFrameShown(40);
   EXPECT_EQ(audio.log, Log{"open"});
   EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
-}
-
-// In the game the device is opened on a thread of its own: starting a clip
-// never waits for the sound system. The clip that asked for the device, or
-// the last one asked for while it opened, starts once it is open; a failed
-// open is not tried again until the sound setup changes.
-TEST(AudioOutputInBackground, StartingAClipNeverWaitsForTheDeviceToOpen) {
-  FakeAudio audio;
-  std::promise<void> letOpen;
-  audio.gate = letOpen.get_future().share();
-  ui::AudioOutput output(audio);
-  output.FirstFrameShown(0);
-  output.Play(Clip(61), 0);  // returns although the device cannot open yet
-  output.Play(Clip(64), 10);
-  EXPECT_EQ(output.Tick(20), 5010) << "asked again later, not polled";
-  letOpen.set_value();
-  EXPECT_TRUE(output.IsOpen());
-  EXPECT_EQ(audio.log, Log{"open"});
-  EXPECT_TRUE(PlaysWhole(output, audio, 64));
-
-  output.Close();
-  audio.willOpen = false;
-  output.Play(Clip(61), 100);
-  EXPECT_FALSE(output.IsOpen());
-  output.Play(Clip(61), 200);
-  EXPECT_FALSE(output.IsOpen());
-  EXPECT_EQ(audio.log, (Log{"open", "close", "open failed"})) << "tried once for the same setup";
 }
 
 TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {
@@ -430,7 +414,7 @@ class SoundOutputTest : public ::testing::Test {
   }
   FakeAudio audio;
   FakeServer server;
-  ui::AudioOutput device{audio, ui::AudioOutput::Opening::InPlace};
+  ui::AudioOutput device{audio};
   ui::SoundOutput sound{server, device, audio};
 };
 
@@ -465,7 +449,7 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   FakeServer none;
   none.socket = false;
   FakeAudio other;
-  ui::AudioOutput otherDevice{other, ui::AudioOutput::Opening::InPlace};
+  ui::AudioOutput otherDevice{other};
   ui::SoundOutput withoutServer{none, otherDevice, other};
   withoutServer.FirstFrameShown(0);
   withoutServer.Play(Clip(64), 10);
@@ -480,14 +464,50 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   EXPECT_FALSE(ui::SoundOutput::ServerWanted("alsa"));
 }
 
-TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpAndAStaleClipIsNotPlayedLate) {
+// A server that accepts and never answers (stopped, or hung) is given up on
+// after 3 s without SDL's device, which would go to the same server and
+// wait on it the same way. The game is silent meanwhile; the connection is
+// kept, and when the server answers after all the clips go to it.
+TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpWithoutTheDeviceAndTakenWhenItAnswers) {
   sound.Play(Clip(64), 100);
   EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs - 1), 100 + ui::SoundOutput::kGiveUpMs + 4);
-  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1);
-  EXPECT_EQ(server.log, (Log{"connect", "close"}));
-  EXPECT_EQ(audio.log, Log{}) << "a click 3 s late is worse than none";
+  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1) << "no looking in once given up";
+  EXPECT_EQ(server.clips.back(), Bytes{}) << "a click 3 s late is worse than none";
   sound.Play(Clip(61), 5000);
-  EXPECT_EQ(audio.log, Log{"open"});
+  sound.Play(Clip(75), 6000);
+  EXPECT_EQ(audio.log, Log{}) << "the device would wait on the same server";
+  EXPECT_EQ(server.log, Log{"connect"}) << "one connection, kept";
+  EXPECT_EQ(server.clips.size(), 2u);
+
+  server.reach = Reach::Ready;  // it answers after all
+  sound.Play(Clip(76), 7000);
+  EXPECT_EQ(server.clips.back(), Wave(76));
+  EXPECT_EQ(server.log, Log{"connect"});
+  EXPECT_EQ(audio.log, Log{});
+}
+
+// One that fails in the end is like any server that failed; one whose
+// setup changes meanwhile (a server started anew) is asked afresh.
+TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
+  sound.Play(Clip(64), 0);
+  sound.Tick(ui::SoundOutput::kGiveUpMs);
+  server.reach = Reach::Failed;
+  sound.Play(Clip(61), 4000);
+  EXPECT_EQ(audio.log, Log{"open"}) << "a server that refused lets the device be tried";
+  EXPECT_TRUE(PlaysWhole(device, audio, 61));
+
+  FakeServer hung;
+  FakeAudio a;
+  ui::AudioOutput d{a};
+  ui::SoundOutput s{hung, d, a};
+  s.FirstFrameShown(0);
+  s.Play(Clip(64), 0);
+  s.Tick(ui::SoundOutput::kGiveUpMs);
+  a.setup = "socket made anew";
+  s.Play(Clip(61), 4000);
+  EXPECT_EQ(hung.log, (Log{"connect", "close", "connect"}));
+  EXPECT_EQ(hung.clips.back(), Wave(61));
+  EXPECT_EQ(a.log, Log{});
 }
 
 // The server killed and started again while the game runs: the next clip
@@ -521,13 +541,121 @@ TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) 
 TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
   FakeServer s;
   FakeAudio a;
-  ui::AudioOutput d{a, ui::AudioOutput::Opening::InPlace};
+  ui::AudioOutput d{a};
   ui::SoundOutput early{s, d, a};
   early.Play(Clip(61), 0);
   early.Play(Clip(73), 10);
   EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
   early.FirstFrameShown(40);
   EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
+}
+
+// --- the sound thread -------------------------------------------------------------
+
+// Whether `call` returns within 10 s: one that waited for an open the test
+// holds shut would not return at all.
+::testing::AssertionResult ReturnsAtOnce(const std::function<void()>& call) {
+  auto done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "it waited for the sound system";
+}
+
+class SoundThreadTest : public ::testing::Test {
+ protected:
+  SoundThreadTest() {
+    auto fake = std::make_unique<FakeAudio>();
+    audio = fake.get();
+    audio->gate = letOpen.get_future().share();
+    audio->entered = &entered;
+    audio->gone = &gone;
+    auto none = std::make_unique<FakeServer>();
+    none->socket = false;
+    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(none), true);
+    thread->FirstFrameShown();
+  }
+  ~SoundThreadTest() override {
+    if (!opened) letOpen.set_value();
+    thread.reset();
+    gone.get_future().wait();
+  }
+  // Lets the held open finish.
+  void Open() {
+    opened = true;
+    letOpen.set_value();
+  }
+
+  std::promise<void> letOpen, entered, gone;
+  bool opened = false;
+  FakeAudio* audio;  // the thread's, looked at once it has taken everything up
+  std::unique_ptr<ui::SoundThread> thread;
+};
+
+// Clips handed over while the device is being opened: the last one is the
+// one that plays, from its start, once the device is open.
+TEST_F(SoundThreadTest, ClipsHandedOverDuringAnOpenNeverWaitAndTheLastPlays) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  EXPECT_TRUE(ReturnsAtOnce([&] {
+    thread->Play(Clip(73));
+    thread->Play(Clip(64));
+  }));
+  Open();
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_EQ(audio->log, Log{"open"});
+  std::vector<std::uint8_t> played = audio->Pull(Decoded(64).size());
+  EXPECT_EQ(played, Decoded(64));
+}
+
+// A device plugged in or unplugged while the device is being opened: the
+// news waits its turn, and changes nothing it need not.
+TEST_F(SoundThreadTest, ADevicesNewsDuringAnOpenReturnsAtOnceAndChangesNothing) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  EXPECT_TRUE(ReturnsAtOnce([&] {
+    thread->OutputAdded(0);    // listed from the start
+    thread->OutputRemoved(9);  // not ours
+  }));
+  Open();
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_EQ(audio->log, Log{"open"});
+}
+
+// The game ends while an open cannot finish: the end returns, the thread
+// goes on alone, and when the open does finish late its device is let go
+// and everything the thread held goes with it (the sanitizers see it).
+TEST_F(SoundThreadTest, AnEndDuringAnOpenThatCannotFinishReturnsAndTheLateOpenIsLetGo) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  bool down = true;
+  EXPECT_TRUE(ReturnsAtOnce([&] { down = thread->End(true); }));
+  EXPECT_FALSE(down) << "the thread is still inside the sound system";
+  thread.reset();
+  Open();  // the fixture waits for the fake to go
+}
+
+// Whether SDL's device is open, as tests ask it, and the end of a thread
+// that opened one.
+TEST_F(SoundThreadTest, TheEndClosesTheDeviceOrLeavesItAtTheProgramsEnd) {
+  Open();
+  thread->Play(Clip(61));
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_TRUE(thread->End(false)) << "closed, and the machinery down";
+  EXPECT_EQ(audio->log, (Log{"open", "close"}));
+
+  FakeAudio* other = nullptr;
+  std::promise<void> otherGone;
+  {
+    auto fake = std::make_unique<FakeAudio>();
+    other = fake.get();
+    fake->gone = &otherGone;
+    ui::SoundThread leaving(std::move(fake), std::make_unique<FakeServer>(), false);
+    leaving.FirstFrameShown();
+    leaving.Play(Clip(61));
+    ASSERT_TRUE(leaving.DeviceOpen(10));
+    EXPECT_FALSE(leaving.End(true)) << "the device is left to go with the process";
+    EXPECT_EQ(other->log, (Log{"open", "close"})) << "the fake leaves by closing";
+  }
+  otherGone.get_future().wait();
 }
 
 }  // namespace
