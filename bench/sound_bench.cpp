@@ -21,6 +21,7 @@
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/audio/sound_server_player.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -75,7 +76,7 @@ void BM_PlayWaveHandedToTheSoundThread(benchmark::State& state) {
   pulse->SetLabel(label);
   pipewire->SetLabel(label);
   ui::SoundThread sound(std::make_unique<ui::SdlAudio>(),
-                        std::make_unique<ui::SoundServerPlayer>(std::move(pipewire), std::move(pulse)), false);
+                        std::make_unique<ui::SoundServerPlayer>(std::move(pipewire), std::move(pulse)));
   sound.FirstFrameShown();
   for (auto _ : state) sound.Play(clip);
   if (!sound.DeviceOpen(10)) state.SkipWithError("no audio device opened");

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/audio/library.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -33,65 +34,37 @@ constexpr const char* kLatency = "1024/48000";
 // active after it costs a wake-up of the game and of the server.)
 constexpr std::int64_t kRestAfterNs = 60'000'000;
 
-// libpipewire's functions, found when the library is loaded: the game does
-// not link it, so that a game without PipeWire never maps it.
+// The functions of libpipewire the player calls (platform/audio/library.h).
+// clang-format off
+#define PW_FUNCTIONS(F)        \
+  F(pw_init)                   \
+  F(pw_main_loop_new)          \
+  F(pw_main_loop_get_loop)     \
+  F(pw_main_loop_run)          \
+  F(pw_main_loop_quit)         \
+  F(pw_main_loop_destroy)      \
+  F(pw_context_new)            \
+  F(pw_context_connect)        \
+  F(pw_context_destroy)        \
+  F(pw_context_get_data_loop)  \
+  F(pw_data_loop_invoke)       \
+  F(pw_core_disconnect)        \
+  F(pw_properties_new)         \
+  F(pw_stream_new)             \
+  F(pw_stream_add_listener)    \
+  F(pw_stream_connect)         \
+  F(pw_stream_destroy)         \
+  F(pw_stream_dequeue_buffer)  \
+  F(pw_stream_queue_buffer)    \
+  F(pw_stream_set_active)
+// clang-format on
+
 struct Library {
   void* handle = nullptr;
-// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
-#define PW_FUNCTION(name) decltype(&::name) name = nullptr
-  PW_FUNCTION(pw_init);
-  PW_FUNCTION(pw_main_loop_new);
-  PW_FUNCTION(pw_main_loop_get_loop);
-  PW_FUNCTION(pw_main_loop_run);
-  PW_FUNCTION(pw_main_loop_quit);
-  PW_FUNCTION(pw_main_loop_destroy);
-  PW_FUNCTION(pw_context_new);
-  PW_FUNCTION(pw_context_connect);
-  PW_FUNCTION(pw_context_destroy);
-  PW_FUNCTION(pw_context_get_data_loop);
-  PW_FUNCTION(pw_data_loop_invoke);
-  PW_FUNCTION(pw_core_disconnect);
-  PW_FUNCTION(pw_properties_new);
-  PW_FUNCTION(pw_stream_new);
-  PW_FUNCTION(pw_stream_add_listener);
-  PW_FUNCTION(pw_stream_connect);
-  PW_FUNCTION(pw_stream_destroy);
-  PW_FUNCTION(pw_stream_dequeue_buffer);
-  PW_FUNCTION(pw_stream_queue_buffer);
-  PW_FUNCTION(pw_stream_set_active);
-#undef PW_FUNCTION
+  PW_FUNCTIONS(LIBRARY_FUNCTION)
 
   bool Load() {
-    handle = dlopen("libpipewire-0.3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    bool all = true;
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      all = all && function;
-    };
-#define PW_FIND(name) find(name, #name)
-    PW_FIND(pw_init);
-    PW_FIND(pw_main_loop_new);
-    PW_FIND(pw_main_loop_get_loop);
-    PW_FIND(pw_main_loop_run);
-    PW_FIND(pw_main_loop_quit);
-    PW_FIND(pw_main_loop_destroy);
-    PW_FIND(pw_context_new);
-    PW_FIND(pw_context_connect);
-    PW_FIND(pw_context_destroy);
-    PW_FIND(pw_context_get_data_loop);
-    PW_FIND(pw_data_loop_invoke);
-    PW_FIND(pw_core_disconnect);
-    PW_FIND(pw_properties_new);
-    PW_FIND(pw_stream_new);
-    PW_FIND(pw_stream_add_listener);
-    PW_FIND(pw_stream_connect);
-    PW_FIND(pw_stream_destroy);
-    PW_FIND(pw_stream_dequeue_buffer);
-    PW_FIND(pw_stream_queue_buffer);
-    PW_FIND(pw_stream_set_active);
-#undef PW_FIND
-    return all;
+    return LoadLibrary("libpipewire-0.3.so.0", handle, [&](bool& all) { PW_FUNCTIONS(LIBRARY_FIND) });
   }
 };
 
@@ -415,23 +388,6 @@ void PipeWirePlayer::Run() {
   }
   session.Finish();
   SDL_TLSCleanup();
-}
-
-void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
-  const bool reaching = current_ && (current_->State() == Reach::Ready || current_->State() == Reach::Connecting);
-  if (!reaching) {
-    const bool pipewire = !(pulseNamed_ && pulse_->MayBeThere()) && pipewire_->MayBeThere();
-    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(pipewire_.get()) : pulse_.get();
-    if (current_ && current_ != next) current_->Close();
-    current_ = next;
-  }
-  current_->Play(wave, nowMs);
-}
-
-void SoundServerPlayer::Close() {
-  pipewire_->Close();
-  pulse_->Close();
-  current_ = nullptr;
 }
 
 }  // namespace ui

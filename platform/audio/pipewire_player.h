@@ -10,13 +10,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
 
-#include "platform/audio/pulse_player.h"
+#include "platform/audio/pulse_player.h"  // MixerLabel
 #include "platform/audio/server_thread_player.h"
 
 namespace ui {
@@ -44,27 +43,6 @@ class PipeWirePlayer : public ServerThreadPlayer {
   std::atomic<bool> noLibrary_{false};
 
   friend struct Session;
-};
-
-// PipeWire's own API where PipeWire runs, PulseAudio's protocol otherwise
-// (or wherever the player named SDL's pulseaudio driver): chosen afresh each
-// time a server is to be reached.
-class SoundServerPlayer : public ServerClipPlayer {
- public:
-  SoundServerPlayer(std::unique_ptr<PipeWirePlayer> pipewire, std::unique_ptr<PulsePlayer> pulse,
-                    bool pulseNamed = false)
-      : pipewire_(std::move(pipewire)), pulse_(std::move(pulse)), pulseNamed_(pulseNamed) {}
-  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
-  std::int64_t Tick(std::int64_t) override { return -1; }
-  void Close() override;
-  bool MayBeThere() override { return pipewire_->MayBeThere() || pulse_->MayBeThere(); }
-  Reach State() override { return current_ ? current_->State() : Reach::Off; }
-
- private:
-  std::unique_ptr<PipeWirePlayer> pipewire_;
-  std::unique_ptr<PulsePlayer> pulse_;
-  const bool pulseNamed_;
-  ServerClipPlayer* current_ = nullptr;
 };
 
 }  // namespace ui

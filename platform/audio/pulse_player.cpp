@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/audio/library.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -34,73 +35,41 @@ std::int64_t NowUs() {
       .count();
 }
 
-// libpulse's functions, found when the library is loaded: the game does not
-// link it, so that a game without a sound server never maps it.
+// The functions of libpulse the player calls (platform/audio/library.h).
+// clang-format off
+#define PULSE_FUNCTIONS(F)          \
+  F(pa_mainloop_new)                \
+  F(pa_mainloop_get_api)            \
+  F(pa_mainloop_run)                \
+  F(pa_mainloop_free)               \
+  F(pa_proplist_new)                \
+  F(pa_proplist_sets)               \
+  F(pa_proplist_free)               \
+  F(pa_context_new_with_proplist)   \
+  F(pa_context_set_state_callback)  \
+  F(pa_context_connect)             \
+  F(pa_context_get_state)           \
+  F(pa_context_disconnect)          \
+  F(pa_context_unref)               \
+  F(pa_stream_new_with_proplist)    \
+  F(pa_stream_set_state_callback)   \
+  F(pa_stream_connect_playback)     \
+  F(pa_stream_get_state)            \
+  F(pa_stream_write)                \
+  F(pa_stream_flush)                \
+  F(pa_stream_cork)                 \
+  F(pa_stream_is_corked)            \
+  F(pa_stream_disconnect)           \
+  F(pa_stream_unref)                \
+  F(pa_operation_unref)
+// clang-format on
+
 struct Library {
   void* handle = nullptr;
-// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
-#define PULSE_FUNCTION(name) decltype(&::name) name = nullptr
-  PULSE_FUNCTION(pa_mainloop_new);
-  PULSE_FUNCTION(pa_mainloop_get_api);
-  PULSE_FUNCTION(pa_mainloop_run);
-  PULSE_FUNCTION(pa_mainloop_free);
-  PULSE_FUNCTION(pa_proplist_new);
-  PULSE_FUNCTION(pa_proplist_sets);
-  PULSE_FUNCTION(pa_proplist_free);
-  PULSE_FUNCTION(pa_context_new_with_proplist);
-  PULSE_FUNCTION(pa_context_set_state_callback);
-  PULSE_FUNCTION(pa_context_connect);
-  PULSE_FUNCTION(pa_context_get_state);
-  PULSE_FUNCTION(pa_context_disconnect);
-  PULSE_FUNCTION(pa_context_unref);
-  PULSE_FUNCTION(pa_stream_new_with_proplist);
-  PULSE_FUNCTION(pa_stream_set_state_callback);
-  PULSE_FUNCTION(pa_stream_connect_playback);
-  PULSE_FUNCTION(pa_stream_get_state);
-  PULSE_FUNCTION(pa_stream_write);
-  PULSE_FUNCTION(pa_stream_flush);
-  PULSE_FUNCTION(pa_stream_cork);
-  PULSE_FUNCTION(pa_stream_is_corked);
-  PULSE_FUNCTION(pa_stream_disconnect);
-  PULSE_FUNCTION(pa_stream_unref);
-  PULSE_FUNCTION(pa_operation_unref);
-#undef PULSE_FUNCTION
+  PULSE_FUNCTIONS(LIBRARY_FUNCTION)
 
   bool Load() {
-    handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    bool all = true;
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      all = all && function;
-    };
-#define PULSE_FIND(name) find(name, #name)
-    PULSE_FIND(pa_mainloop_new);
-    PULSE_FIND(pa_mainloop_get_api);
-    PULSE_FIND(pa_mainloop_run);
-    PULSE_FIND(pa_mainloop_free);
-    PULSE_FIND(pa_proplist_new);
-    PULSE_FIND(pa_proplist_sets);
-    PULSE_FIND(pa_proplist_free);
-    PULSE_FIND(pa_context_new_with_proplist);
-    PULSE_FIND(pa_context_set_state_callback);
-    PULSE_FIND(pa_context_connect);
-    PULSE_FIND(pa_context_get_state);
-    PULSE_FIND(pa_context_disconnect);
-    PULSE_FIND(pa_context_unref);
-    PULSE_FIND(pa_stream_new_with_proplist);
-    PULSE_FIND(pa_stream_set_state_callback);
-    PULSE_FIND(pa_stream_connect_playback);
-    PULSE_FIND(pa_stream_get_state);
-    PULSE_FIND(pa_stream_write);
-    PULSE_FIND(pa_stream_flush);
-    PULSE_FIND(pa_stream_cork);
-    PULSE_FIND(pa_stream_is_corked);
-    PULSE_FIND(pa_stream_disconnect);
-    PULSE_FIND(pa_stream_unref);
-    PULSE_FIND(pa_operation_unref);
-#undef PULSE_FIND
-    return all;
+    return LoadLibrary("libpulse.so.0", handle, [&](bool& all) { PULSE_FUNCTIONS(LIBRARY_FIND) });
   }
 };
 

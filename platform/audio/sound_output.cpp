@@ -1,15 +1,8 @@
 #include "platform/audio/sound_output.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace ui {
-
-bool SoundOutput::ServerWanted(const char* sdlAudioDriver) {
-  if (!sdlAudioDriver || !*sdlAudioDriver) return true;
-  const std::string_view driver = sdlAudioDriver;
-  return driver == "pulseaudio" || driver == "pipewire";
-}
 
 void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
@@ -23,7 +16,7 @@ void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
 // A server is asked when it may be there at all, unless it failed already
 // with the same sound setup.
 bool SoundOutput::MayTryServer() {
-  if (!serverAllowed_ || !server_.MayBeThere()) return false;
+  if (!server_.MayBeThere()) return false;
   const std::string setup = system_.Setup();
   if (serverFailed_ && setup == failedWith_) return false;
   tryingWith_ = setup;

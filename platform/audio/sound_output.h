@@ -30,9 +30,8 @@ class SoundOutput {
   static constexpr std::int64_t kGiveUpMs = 3000;
   static constexpr std::int64_t kHeldClipMs = 500;
 
-  // `serverAllowed` is false when the player named another sound system.
-  SoundOutput(ServerClipPlayer& server, AudioOutput& device, AudioSystem& system, bool serverAllowed = true)
-      : server_(server), device_(device), system_(system), serverAllowed_(serverAllowed) {}
+  SoundOutput(ServerClipPlayer& server, AudioOutput& device, AudioSystem& system)
+      : server_(server), device_(device), system_(system) {}
 
   void FirstFrameShown(std::int64_t nowMs);
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
@@ -40,10 +39,6 @@ class SoundOutput {
   void Close();
   // Whether clips now go to the server.
   bool OnServer() const { return onServer_; }
-
-  // Whether SDL_AUDIODRIVER (when set) names a driver that plays to a
-  // sound server.
-  static bool ServerWanted(const char* sdlAudioDriver);
 
  private:
   void Settle(std::int64_t nowMs);
@@ -54,7 +49,6 @@ class SoundOutput {
   ServerClipPlayer& server_;
   AudioOutput& device_;
   AudioSystem& system_;
-  const bool serverAllowed_;
   bool firstFrameShown_ = false;
   std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool deciding_ = false;              // the server is being reached

@@ -13,8 +13,8 @@ namespace ui {
 // Everything the sound thread touches, kept alive by the thread itself for
 // as long as it runs.
 struct SoundThread::Core {
-  Core(std::unique_ptr<AudioSystem> s, std::unique_ptr<ServerClipPlayer> p, bool serverAllowed)
-      : system(std::move(s)), server(std::move(p)), device(*system), sound(*server, device, *system, serverAllowed) {}
+  Core(std::unique_ptr<AudioSystem> s, std::unique_ptr<ServerClipPlayer> p)
+      : system(std::move(s)), server(std::move(p)), device(*system), sound(*server, device, *system) {}
 
   std::int64_t NowMs() const { return system->NowUs() / 1000; }
   void Run();
@@ -96,9 +96,8 @@ void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   done.notify_all();
 }
 
-SoundThread::SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server,
-                         bool serverAllowed)
-    : core_(std::make_shared<Core>(std::move(system), std::move(server), serverAllowed)) {}
+SoundThread::SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server)
+    : core_(std::make_shared<Core>(std::move(system), std::move(server))) {}
 
 SoundThread::~SoundThread() {
   if (!ended_) End(false);

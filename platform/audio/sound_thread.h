@@ -28,9 +28,8 @@ class SoundThread {
   static constexpr int kEndMs = 100;
 
   // Plays on `system`'s device and through `server` (both used on the
-  // sound thread only); `serverAllowed` as for SoundOutput. The thread
-  // starts with the first thing handed over.
-  SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server, bool serverAllowed);
+  // sound thread only). The thread starts with the first thing handed over.
+  SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server);
   ~SoundThread();
   SoundThread(const SoundThread&) = delete;
   SoundThread& operator=(const SoundThread&) = delete;

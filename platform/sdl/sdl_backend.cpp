@@ -20,7 +20,7 @@
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_output.h"
+#include "platform/audio/sound_server_player.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/x11_monitors.h"
@@ -487,12 +487,10 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   pipewire->SetLabel(label);
   // SDL_AUDIODRIVER (or the same hint set in the program) names the sound
   // system: a server's, or another that keeps the servers out.
-  const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
   impl_->sound = std::make_unique<SoundThread>(
       std::make_unique<SdlAudio>(),
       std::make_unique<SoundServerPlayer>(std::move(pipewire), std::move(pulse),
-                                          driver && std::string_view(driver) == "pulseaudio"),
-      SoundOutput::ServerWanted(driver));
+                                          SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER))));
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
 }

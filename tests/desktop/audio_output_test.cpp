@@ -27,6 +27,7 @@
 #include "media/resources.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/sound_output.h"
+#include "platform/audio/sound_server_player.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -456,12 +457,16 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   EXPECT_EQ(none.log, Log{});
   EXPECT_EQ(other.log, Log{"open"});
 
-  // SDL_AUDIODRIVER naming another sound system keeps the server out.
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted(nullptr));
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pulseaudio"));
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pipewire"));
-  EXPECT_FALSE(ui::SoundOutput::ServerWanted("dummy"));
-  EXPECT_FALSE(ui::SoundOutput::ServerWanted("alsa"));
+  // SDL_AUDIODRIVER naming another sound system keeps the servers out.
+  EXPECT_EQ(ui::SoundSystemNamed(nullptr), ui::SoundSystem::Any);
+  EXPECT_EQ(ui::SoundSystemNamed(""), ui::SoundSystem::Any);
+  EXPECT_EQ(ui::SoundSystemNamed("pulseaudio"), ui::SoundSystem::PulseAudio);
+  EXPECT_EQ(ui::SoundSystemNamed("pipewire"), ui::SoundSystem::PipeWire);
+  EXPECT_EQ(ui::SoundSystemNamed("dummy"), ui::SoundSystem::Other);
+  EXPECT_EQ(ui::SoundSystemNamed("alsa"), ui::SoundSystem::Other);
+  EXPECT_FALSE(ui::SoundServerPlayer(std::make_unique<ui::PipeWirePlayer>(), std::make_unique<ui::PulsePlayer>(),
+                                     ui::SoundSystem::Other)
+                   .MayBeThere());
 }
 
 // A server that accepts and never answers (stopped, or hung) is given up on
@@ -570,7 +575,7 @@ class SoundThreadTest : public ::testing::Test {
     audio->gone = &gone;
     auto none = std::make_unique<FakeServer>();
     none->socket = false;
-    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(none), true);
+    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(none));
     thread->FirstFrameShown();
   }
   ~SoundThreadTest() override {
@@ -648,7 +653,9 @@ TEST_F(SoundThreadTest, TheEndClosesTheDeviceOrLeavesItAtTheProgramsEnd) {
     auto fake = std::make_unique<FakeAudio>();
     other = fake.get();
     fake->gone = &otherGone;
-    ui::SoundThread leaving(std::move(fake), std::make_unique<FakeServer>(), false);
+    auto none = std::make_unique<FakeServer>();
+    none->socket = false;
+    ui::SoundThread leaving(std::move(fake), std::move(none));
     leaving.FirstFrameShown();
     leaving.Play(Clip(61));
     ASSERT_TRUE(leaving.DeviceOpen(10));

@@ -39,6 +39,7 @@
 #include "media/resources.h"
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
+#include "platform/audio/sound_server_player.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "tests/desktop/e2e_fixture.h"
