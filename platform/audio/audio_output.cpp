@@ -27,6 +27,9 @@ void AudioOutput::Opened(bool ok) {
   tried_ = false;
   open_ = true;
   knownOutputs_ = system_.OutputCount();
+  converted_ = std::make_unique<WholeClips>(format_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
 }
 
 void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
@@ -47,27 +50,16 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
     Opened(system_.Open(*this, format_));
     if (!open_) return;
   }
-  auto next = std::make_unique<ClipConverter>();
-  if (!next->Load(wave, format_)) next.reset();
-  letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
+  Mixer::Samples clip = converted_->Convert(wave);
+  const std::int64_t frames = static_cast<std::int64_t>(clip.size()) / format_.channels;
+  letGoAt_ = nowMs + frames * 1000 / format_.frequency + kQuietMsBeforeClosing;
   const std::int64_t askedAt = system_.NowUs();
-  std::unique_ptr<ClipConverter> gone;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::swap(clip_, next);
-    // A clip that was playing fades out under the new one; one that had
-    // not started yet, or had ended, has nothing to fade.
-    if (next && placed_ && !next->Finished() && format_.sdlFormat == kFadeFormat) {
-      gone = std::move(cut_);
-      cut_ = std::move(next);
-      fadeDone_ = 0;
-    } else if (cut_ && fadeDone_ >= FadeFrames()) {
-      gone = std::move(cut_);
-    }
+    mixer_->Start(clip);
     askedAtUs_ = askedAt;
-    placed_ = false;
   }
-  // The clips let go of go here, outside the device thread's way.
+  // The clip let go of goes here, outside the device thread's way.
 }
 
 void AudioOutput::OutputAdded(int index) {
@@ -100,7 +92,7 @@ std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
 
 bool AudioOutput::Playing() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return clip_ && !clip_->Finished();
+  return mixer_ && mixer_->Playing();
 }
 
 void AudioOutput::Close() {
@@ -116,49 +108,28 @@ void AudioOutput::Leave() {
 
 // A clip asked for some time after the device's last request starts that
 // much into this buffer: its sound then follows the request by one buffer,
-// whenever in the device's cycle it came. The clip it cut plays up to that
-// place and fades out from there.
+// whenever in the device's cycle it came.
 void AudioOutput::Fill(std::uint8_t* out, int bytes) {
   const std::int64_t now = system_.NowUs();
-  const int frame = format_.FrameBytes();
   std::lock_guard<std::mutex> lock(mutex_);
-  int done = 0;
-  if (clip_ && !placed_) {
-    placed_ = true;
-    if (lastFillUs_ >= 0 && frame > 0) {
-      const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
-      done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
-      const int before = cut_ ? cut_->Read(out, done) : 0;
-      std::memset(out + before, format_.Silence(), static_cast<std::size_t>(done - before));
-    }
+  const int frames = bytes / format_.FrameBytes();
+  const std::int64_t startAt = lastFillUs_ < 0 ? 0 : (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
+  if (!mixer_) {
+    std::memset(out, format_.Silence(), static_cast<std::size_t>(bytes));
+  } else {
+    mixer_->Render(reinterpret_cast<std::int16_t*>(out), frames,
+                   static_cast<int>(std::clamp<std::int64_t>(startAt, 0, frames)));
   }
-  const int start = done;
-  if (clip_) done += clip_->Read(out + done, bytes - done);
   lastFillUs_ = now;
-  if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
-  const int fade = FadeFrames();
-  if (cut_ && fadeDone_ < fade && frame > 0) {
-    std::int16_t tail[2048];
-    const int channels = format_.channels;
-    int frames = std::min({fade - fadeDone_, (bytes - start) / frame, static_cast<int>(std::size(tail)) / channels});
-    std::memset(tail, 0, sizeof tail);
-    frames = cut_->Read(reinterpret_cast<std::uint8_t*>(tail), frames * frame) / frame;
-    std::int16_t* at = reinterpret_cast<std::int16_t*>(out + start);
-    MixFadingOut(at, tail, frames, channels, fadeDone_, fade);
-    fadeDone_ = cut_->Finished() ? fade : fadeDone_ + frames;
-  }
 }
-
-int AudioOutput::FadeFrames() const { return format_.frequency * kFadeMs / 1000; }
 
 void AudioOutput::CloseDevice() {
   if (open_) system_.Close();
   open_ = false;
   // The device's thread has stopped.
-  std::unique_ptr<ClipConverter> gone, cut;
+  std::unique_ptr<Mixer> gone;
   std::lock_guard<std::mutex> lock(mutex_);
-  gone.swap(clip_);
-  cut.swap(cut_);
+  gone.swap(mixer_);
   lastFillUs_ = -1;
 }
 

@@ -4,14 +4,13 @@
 // that go and come and a sound server that goes and comes; with no device
 // the game runs silent and tries again only when the sound setup has
 // changed. It is driven from the sound thread (platform/audio/sound_thread.h),
-// which may wait in an open: the game's thread never calls it. Starting a
-// clip only parses it; the device's own thread converts it a buffer at a time, and places its start as far into the
-// buffer as the clip was asked for after the buffer before, so that clips
-// keep the spacing at which they were started; a clip cut by the next one
-// plays on until the next one's place and fades out under its first few
-// milliseconds, so that the cut makes no click. AudioOutput talks to the
-// machine through AudioSystem, so that tests can run every transition on a
-// virtual clock.
+// which may wait in an open: the game's thread never calls it. A clip is
+// converted whole there; the device's own thread pulls its buffers from the
+// mixer (platform/audio/mixer.h), which starts the clip as far into the
+// buffer as it was asked for after the buffer before, so that clips keep
+// the spacing at which they were started. AudioOutput talks to the machine
+// through AudioSystem, so that tests can run every transition on a virtual
+// clock.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio/clip_player.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -98,9 +98,6 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
   bool MayTryToOpen();
   void Opened(bool ok);
   void CloseDevice();
-  int FadeFrames() const;
-  // Fades are mixed on 16-bit samples, the format the device is opened with.
-  static constexpr std::uint16_t kFadeFormat = 0x8010;  // AUDIO_S16LSB
 
   AudioSystem& system_;
   std::string openingWith_;  // the sound setup when the open began
@@ -108,17 +105,15 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
   std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool open_ = false;
   AudioFormat format_;
-  std::int64_t letGoAt_ = -1;  // when the device, silent by then, is closed
-  int knownOutputs_ = 0;       // output devices listed when it was opened
-  bool tried_ = false;         // an open failed with the setup below
+  std::unique_ptr<WholeClips> converted_;  // for the open device's format
+  std::int64_t letGoAt_ = -1;              // when the device, silent by then, is closed
+  int knownOutputs_ = 0;                   // output devices listed when it was opened
+  bool tried_ = false;                     // an open failed with the setup below
   std::string triedWith_;
-  std::mutex mutex_;                     // guards what follows against the device's thread
-  std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
-  std::unique_ptr<ClipConverter> cut_;   // the clip it cut, while it fades out
-  int fadeDone_ = 0;                     // frames of cut_'s fade played
-  std::int64_t askedAtUs_ = 0;           // when clip_ was started
-  bool placed_ = true;                   // clip_ has its place in the device's stream
-  std::int64_t lastFillUs_ = -1;         // when the device last asked for a buffer
+  std::mutex mutex_;              // guards what follows against the device's thread
+  std::unique_ptr<Mixer> mixer_;  // the clips playing, while the device is open
+  std::int64_t askedAtUs_ = 0;    // when the last clip was started
+  std::int64_t lastFillUs_ = -1;  // when the device last asked for a buffer
 };
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 #pragma once
 // What plays the game's clips, whichever way they reach the speakers: SDL's
-// audio device (platform/audio/audio_output.h) or a sound server's own client
-// library (platform/audio/pulse_player.h). Each is called on the game's thread
-// only and never waits there for the sound system.
+// audio device (platform/audio/audio_output.h), or a sound server's own
+// client library, PipeWire's (platform/audio/pipewire_player.h) or
+// PulseAudio's (platform/audio/pulse_player.h), chosen by
+// platform/audio/sound_server_player.h. Each is called on the sound thread
+// only (platform/audio/sound_thread.h).
 
 #include <cstdint>
 #include <span>
@@ -36,23 +38,5 @@ class ServerClipPlayer : public ClipPlayer {
   virtual bool MayBeThere() = 0;
   virtual Reach State() = 0;
 };
-
-// How long a clip cut by the next one takes to fade out: the next starts at
-// once, over the cut one's last few milliseconds, with no click.
-constexpr int kFadeMs = 5;
-
-// Mixes the `frames` 16-bit frames of `cut` that follow the cut into `out`,
-// from full loudness at frame `from` of a fade of `length` frames down to
-// nothing at its end.
-inline void MixFadingOut(std::int16_t* out, const std::int16_t* cut, int frames, int channels, int from, int length) {
-  for (int f = 0; f < frames && from + f < length; ++f) {
-    const int gain = length - (from + f);  // of `length`
-    for (int c = 0; c < channels; ++c) {
-      const int i = f * channels + c;
-      const int mixed = out[i] + cut[i] * gain / length;
-      out[i] = static_cast<std::int16_t>(mixed > 32767 ? 32767 : mixed < -32768 ? -32768 : mixed);
-    }
-  }
-}
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/audio/library.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -73,8 +74,8 @@ struct Library {
 // Everything the player thread owns: the library, its loop, the connection
 // and the stream. The stream's periods are filled on PipeWire's real-time
 // thread for the connection, where the server's wake-up arrives, not passed
-// on to the player thread each time: that thread owns the clip playing and
-// the one it cut, and a new clip is handed to it between two periods.
+// on to the player thread each time: that thread owns the mixer, and a new
+// clip is handed to it between two periods.
 struct PipeWirePlayer::Session {
   PipeWirePlayer& player;
   Library pw;
@@ -93,13 +94,11 @@ struct PipeWirePlayer::Session {
   pw_core_events coreEvents{};
   pw_stream_events streamEvents{};
   bool active = false;
-  // The real-time thread's: the clip and the clip it cut, as the stream
-  // plays them, and the frames of each handed to the stream.
-  std::vector<std::int16_t> playing, cut;
-  std::size_t at = 0, cutAt = 0;
-  int fadeDone = 0;
-  // Handed over between two periods: the next clip in, what it replaced out.
-  std::vector<std::int16_t> incoming, outgoing;
+  // The real-time thread's: the clips as the stream plays them.
+  Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};
+  // Handed over between two periods: the next clip in, what the mixer let
+  // go of out.
+  Mixer::Samples handed;
   std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
   WholeClips converted{kStreamFormat};
@@ -230,8 +229,8 @@ struct PipeWirePlayer::Session {
   // The clip is converted here, whole; the stream's next period takes it
   // from its start, with the clip it cut fading out under it.
   void Start(std::span<const std::uint8_t> wave) {
-    incoming = converted.Convert(wave);
-    const std::size_t frames = incoming.size() / static_cast<std::size_t>(kStreamFormat.channels);
+    handed = converted.Convert(wave);
+    const std::size_t frames = handed.size() / static_cast<std::size_t>(kStreamFormat.channels);
     HandOver(OnClipHandedOver);
     if (!active && frames > 0) {
       active = true;
@@ -244,31 +243,19 @@ struct PipeWirePlayer::Session {
   // it; what it handed back is let go here, off that thread.
   void HandOver(spa_invoke_func_t between) {
     pw.pw_data_loop_invoke(periods, between, 0, nullptr, 0, true, this);
-    std::vector<std::int16_t>().swap(incoming);
-    std::vector<std::int16_t>().swap(outgoing);
+    Mixer::Samples().swap(handed);
   }
 
-  // The new clip plays from its start; one still playing is cut, and fades.
   static int OnClipHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
     auto* s = static_cast<Session*>(self);
-    const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
-    if (s->at < s->playing.size() / channels) {
-      s->outgoing.swap(s->cut);
-      s->cut.swap(s->playing);
-      s->cutAt = s->at;
-      s->fadeDone = 0;
-    }
-    s->playing.swap(s->incoming);  // the clip that had ended goes back, if any
-    s->at = 0;
+    s->mixer.Start(s->handed);
     return 0;
   }
 
   // A stream at rest keeps no clip.
   static int OnRestHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
     auto* s = static_cast<Session*>(self);
-    s->outgoing.swap(s->cut);
-    s->incoming.swap(s->playing);
-    s->at = 0;
+    s->mixer.Stop(s->handed);
     return 0;
   }
 
@@ -286,8 +273,7 @@ struct PipeWirePlayer::Session {
     s->HandOver(OnRestHandedOver);
   }
 
-  // The stream wants its next period (on the real-time thread): the clip
-  // from where it is, silence after it, and the cut clip's fade mixed in.
+  // The stream wants its next period (on the real-time thread).
   static void OnProcess(void* self) {
     auto* s = static_cast<Session*>(self);
     pw_buffer* b = s->pw.pw_stream_dequeue_buffer(s->stream);
@@ -297,24 +283,10 @@ struct PipeWirePlayer::Session {
       s->pw.pw_stream_queue_buffer(s->stream, b);
       return;
     }
-    const int channels = kStreamFormat.channels;
     const std::uint32_t stride = static_cast<std::uint32_t>(kStreamFormat.FrameBytes());
     std::size_t frames = d.maxsize / stride;
     if (b->requested) frames = std::min<std::size_t>(frames, b->requested);
-    auto* out = static_cast<std::int16_t*>(d.data);
-    const std::size_t left = s->playing.size() / channels - std::min(s->at, s->playing.size() / channels);
-    const std::size_t n = std::min(frames, left);
-    std::copy_n(s->playing.data() + s->at * channels, n * channels, out);
-    std::fill(out + n * channels, out + frames * channels, std::int16_t{0});
-    s->at += n;
-    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
-    if (!s->cut.empty() && s->fadeDone < fade) {
-      const std::size_t cutLeft = s->cut.size() / channels - std::min(s->cutAt, s->cut.size() / channels);
-      const int m = static_cast<int>(std::min({frames, cutLeft, static_cast<std::size_t>(fade - s->fadeDone)}));
-      MixFadingOut(out, s->cut.data() + s->cutAt * channels, m, channels, s->fadeDone, fade);
-      s->cutAt += static_cast<std::size_t>(m);
-      s->fadeDone = m < fade - s->fadeDone ? fade : s->fadeDone + m;
-    }
+    s->mixer.Render(static_cast<std::int16_t*>(d.data), static_cast<int>(frames));
     d.chunk->offset = 0;
     d.chunk->stride = static_cast<std::int32_t>(stride);
     d.chunk->size = static_cast<std::uint32_t>(frames * stride);
@@ -359,8 +331,8 @@ struct PipeWirePlayer::Session {
       periods = nullptr;
     }
     active = false;
-    std::vector<std::int16_t>().swap(playing);
-    std::vector<std::int16_t>().swap(cut);
+    mixer.Stop(handed);  // the real-time thread has gone with the context
+    Mixer::Samples().swap(handed);
     std::vector<std::uint8_t>().swap(waiting);
     hasWaiting = false;
   }

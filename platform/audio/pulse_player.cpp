@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/audio/library.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -97,8 +98,8 @@ struct PulsePlayer::Session {
   pa_stream* stream = nullptr;
   std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
-  std::vector<std::int16_t> playing;  // the clip last written, as written
-  std::int64_t startedUs = 0;         // when it was written
+  Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};  // the clip last written
+  std::int64_t startedUs = 0;                                    // when it was written
   WholeClips converted{kStreamFormat};
 
   explicit Session(PulsePlayer& p) : player(p) {}
@@ -236,36 +237,36 @@ struct PulsePlayer::Session {
     }
   }
 
-  // The clip is converted here, whole, then the buffer is flushed (the
-  // server drops the clip playing and rewinds) and the clip written, with
-  // the cut clip's next few milliseconds fading out under its start.
+  // The clip is converted here, whole, and rendered through the mixer from
+  // where the server is in the clip it plays, so that the cut one's next
+  // few milliseconds fade out under its start; then the buffer is flushed
+  // (the server drops the clip playing and rewinds) and the clip written.
   void Write(std::span<const std::uint8_t> wave) {
-    std::vector<std::int16_t> next = converted.Convert(wave);
-    const int channels = kStreamFormat.channels;
-    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+    Mixer::Samples clip = converted.Convert(wave);
+    const auto frames = static_cast<int>(clip.size()) / kStreamFormat.channels;
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
-    if (!corked && !playing.empty()) {
-      const std::int64_t at = (now - startedUs) * kStreamFormat.frequency / 1'000'000;
-      const std::int64_t frames = static_cast<std::int64_t>(playing.size()) / channels;
-      if (at >= 0 && at < frames) {
-        const int n = static_cast<int>(std::min<std::int64_t>(fade, frames - at));
-        const auto samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
-        if (next.size() < samples) next.resize(samples);
-        MixFadingOut(next.data(), playing.data() + at * channels, n, channels, 0, fade);
-      }
+    Mixer::Samples gone;
+    if (corked) {
+      mixer.Stop(gone);  // nothing plays: nothing to fade
+    } else {
+      mixer.Seek((now - startedUs) * kStreamFormat.frequency / 1'000'000);
     }
+    mixer.Start(clip);
+    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+    std::vector<std::int16_t> written(static_cast<std::size_t>(mixer.Playing() ? std::max(frames, fade) : 0) *
+                                      kStreamFormat.channels);
+    mixer.Render(written.data(), static_cast<int>(written.size()) / kStreamFormat.channels);
     if (pa_operation* o = pa.pa_stream_flush(stream, nullptr, nullptr)) pa.pa_operation_unref(o);
-    playing.swap(next);
     startedUs = now;
-    if (!playing.empty()) {
-      pa.pa_stream_write(stream, playing.data(), playing.size() * sizeof(std::int16_t), nullptr, 0,
+    if (!written.empty()) {
+      pa.pa_stream_write(stream, written.data(), written.size() * sizeof(std::int16_t), nullptr, 0,
                          PA_SEEK_RELATIVE_ON_READ);
     }
-    if (corked && !playing.empty()) {
+    if (corked && !written.empty()) {
       if (pa_operation* o = pa.pa_stream_cork(stream, 0, nullptr, nullptr)) pa.pa_operation_unref(o);
     }
-    const std::uint64_t lengthUs = playing.size() / channels * 1'000'000ULL / kStreamFormat.frequency;
+    const std::uint64_t lengthUs = written.size() / kStreamFormat.channels * 1'000'000ULL / kStreamFormat.frequency;
     const timeval due = WallIn(lengthUs + kCorkAfterUs);
     api->time_restart(corker, &due);
   }
@@ -275,7 +276,8 @@ struct PulsePlayer::Session {
     api->time_restart(e, nullptr);
     if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
     if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
-    std::vector<std::int16_t>().swap(s->playing);
+    Mixer::Samples gone;
+    s->mixer.Stop(gone);
   }
 
   // The server went away or refused us: everything of the connection goes,
@@ -299,7 +301,8 @@ struct PulsePlayer::Session {
       pa.pa_context_unref(context);
       context = nullptr;
     }
-    std::vector<std::int16_t>().swap(playing);
+    Mixer::Samples gone;
+    mixer.Stop(gone);
     std::vector<std::uint8_t>().swap(waiting);
     hasWaiting = false;
   }
