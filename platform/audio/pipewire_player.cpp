@@ -99,9 +99,8 @@ struct PipeWirePlayer::Session {
   // Handed over between two periods: the next clip in, what the mixer let
   // go of out.
   Mixer::Samples handed;
-  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  Mixer::Samples waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
-  WholeClips converted{kStreamFormat};
 
   explicit Session(PipeWirePlayer& p) : player(p) {
     coreEvents.version = PW_VERSION_CORE_EVENTS;
@@ -145,7 +144,7 @@ struct PipeWirePlayer::Session {
 
   void TakeRequests() {
     bool quit = false, connect = false, hasClip = false;
-    std::vector<std::uint8_t> clip;
+    Mixer::Samples clip;
     {
       std::lock_guard<std::mutex> lock(player.mutex_);
       quit = player.quit_;
@@ -219,17 +218,17 @@ struct PipeWirePlayer::Session {
       s->SetState(Reach::Ready);
       if (s->hasWaiting) {
         s->hasWaiting = false;
-        std::vector<std::uint8_t> clip;
+        Mixer::Samples clip;
         clip.swap(s->waiting);
         s->Start(clip);
       }
     }
   }
 
-  // The clip is converted here, whole; the stream's next period takes it
-  // from its start, with the clip it cut fading out under it.
-  void Start(std::span<const std::uint8_t> wave) {
-    handed = converted.Convert(wave);
+  // The stream's next period takes the clip from its start, with the clip it
+  // cut fading out under it.
+  void Start(Mixer::Samples& clip) {
+    handed.swap(clip);
     const std::size_t frames = handed.size() / static_cast<std::size_t>(kStreamFormat.channels);
     HandOver(OnClipHandedOver);
     if (!active && frames > 0) {
@@ -333,10 +332,12 @@ struct PipeWirePlayer::Session {
     active = false;
     mixer.Stop(handed);  // the real-time thread has gone with the context
     Mixer::Samples().swap(handed);
-    std::vector<std::uint8_t>().swap(waiting);
+    Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }
 };
+
+PipeWirePlayer::PipeWirePlayer() : ServerThreadPlayer(kStreamFormat) {}
 
 PipeWirePlayer::~PipeWirePlayer() { Close(); }
 

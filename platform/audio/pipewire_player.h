@@ -3,10 +3,9 @@
 // time when the first clip wants it): PipeWire does not rewind what it has
 // queued, so a large buffer would cost latency there; a stream of small
 // periods (1024 frames) that is set inactive between clips costs less than
-// its pulse server does. Each clip is converted whole on the player's own
-// thread and handed to PipeWire's real-time thread, which fills the stream's
-// buffers from it; the next clip cuts it at once, the cut one fading out
-// under its start. The game's thread only hands a clip over.
+// its pulse server does. Each clip, converted whole on the sound thread, is
+// handed through the player's own thread to PipeWire's real-time thread,
+// which fills the stream's buffers from its mixer (platform/audio/mixer.h).
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +21,7 @@ namespace ui {
 
 class PipeWirePlayer : public ServerThreadPlayer {
  public:
-  PipeWirePlayer() = default;
+  PipeWirePlayer();
   ~PipeWirePlayer() override;
   PipeWirePlayer(const PipeWirePlayer&) = delete;
   PipeWirePlayer& operator=(const PipeWirePlayer&) = delete;

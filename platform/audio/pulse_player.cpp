@@ -96,11 +96,10 @@ struct PulsePlayer::Session {
   pa_time_event* corker = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  Mixer::Samples waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
   Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};  // the clip last written
   std::int64_t startedUs = 0;                                    // when it was written
-  WholeClips converted{kStreamFormat};
 
   explicit Session(PulsePlayer& p) : player(p) {}
 
@@ -135,7 +134,7 @@ struct PulsePlayer::Session {
 
   void TakeRequests() {
     bool quit = false, connect = false, hasClip = false;
-    std::vector<std::uint8_t> clip;
+    Mixer::Samples clip;
     {
       std::lock_guard<std::mutex> lock(player.mutex_);
       quit = player.quit_;
@@ -223,7 +222,7 @@ struct PulsePlayer::Session {
         s->SetState(Reach::Ready);
         if (s->hasWaiting) {
           s->hasWaiting = false;
-          std::vector<std::uint8_t> clip;
+          Mixer::Samples clip;
           clip.swap(s->waiting);
           s->Write(clip);
         }
@@ -237,12 +236,11 @@ struct PulsePlayer::Session {
     }
   }
 
-  // The clip is converted here, whole, and rendered through the mixer from
-  // where the server is in the clip it plays, so that the cut one's next
-  // few milliseconds fade out under its start; then the buffer is flushed
-  // (the server drops the clip playing and rewinds) and the clip written.
-  void Write(std::span<const std::uint8_t> wave) {
-    Mixer::Samples clip = converted.Convert(wave);
+  // The clip is rendered through the mixer from where the server is in the
+  // clip it plays, so that the cut one's next few milliseconds fade out
+  // under its start; then the buffer is flushed (the server drops the clip
+  // playing and rewinds) and the clip written.
+  void Write(Mixer::Samples& clip) {
     const auto frames = static_cast<int>(clip.size()) / kStreamFormat.channels;
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
@@ -303,10 +301,12 @@ struct PulsePlayer::Session {
     }
     Mixer::Samples gone;
     mixer.Stop(gone);
-    std::vector<std::uint8_t>().swap(waiting);
+    Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }
 };
+
+PulsePlayer::PulsePlayer() : ServerThreadPlayer(kStreamFormat) {}
 
 PulsePlayer::~PulsePlayer() { Close(); }
 
