@@ -37,7 +37,6 @@ void BM_PlayWave(benchmark::State& state) {
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};  // cuts the clip and holds nothing
   ui::SdlAudio audio;
   ui::AudioOutput output(audio);
-  output.FirstFrameShown(0);
   output.Play(nothing, 0);  // opens the device
   if (!output.IsOpen()) {
     state.SkipWithError("SDL's dummy audio device did not open");

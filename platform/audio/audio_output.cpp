@@ -32,19 +32,7 @@ void AudioOutput::Opened(bool ok) {
   mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
 }
 
-void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
-  if (firstFrameShown_) return;
-  firstFrameShown_ = true;
-  std::vector<std::uint8_t> clip;
-  clip.swap(pending_);
-  if (!clip.empty()) Play(clip, nowMs);
-}
-
 void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
-  if (!firstFrameShown_) {
-    pending_.assign(wave.begin(), wave.end());
-    return;
-  }
   if (!open_) {
     if (!MayTryToOpen()) return;
     Opened(system_.Open(*this, format_));
@@ -95,15 +83,11 @@ bool AudioOutput::Playing() {
   return mixer_ && mixer_->Playing();
 }
 
-void AudioOutput::Close() {
-  CloseDevice();
-  pending_.clear();
-}
+void AudioOutput::Close() { CloseDevice(); }
 
 void AudioOutput::Leave() {
   if (open_) system_.Leave();
   open_ = false;
-  pending_.clear();
 }
 
 // A clip asked for some time after the device's last request starts that

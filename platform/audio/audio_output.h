@@ -1,6 +1,6 @@
 #pragma once
-// SDL's audio device and its life: the device is opened after the first
-// frame is on screen and closed after 5 s of silence; it follows devices
+// SDL's audio device and its life: the device is opened by the first clip
+// that wants it and closed after 5 s of silence; it follows devices
 // that go and come and a sound server that goes and comes; with no device
 // the game runs silent and tries again only when the sound setup has
 // changed. It is driven from the sound thread (platform/audio/sound_thread.h),
@@ -70,8 +70,6 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // The first frame is on screen: a clip asked for before now plays.
-  void FirstFrameShown(std::int64_t nowMs);
   // Starts `wave` from its beginning, cutting the clip playing, opening the
   // device first if it is closed; a clip that cannot be played gives
   // silence. Converts nothing.
@@ -101,8 +99,6 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
 
   AudioSystem& system_;
   std::string openingWith_;  // the sound setup when the open began
-  bool firstFrameShown_ = false;
-  std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool open_ = false;
   AudioFormat format_;
   std::unique_ptr<WholeClips> converted_;  // for the open device's format

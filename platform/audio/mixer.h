@@ -27,8 +27,9 @@ class Mixer {
   // (off a real-time thread). The clip starts at the next Render, at the
   // frame that call places it.
   void Start(Samples& clip);
-  // Lets go of both clips into `gone`.
-  void Stop(Samples& gone);
+  // Lets go of both clips, into `gone` and `goneCut` (empty ones), for the
+  // caller to free.
+  void Stop(Samples& gone, Samples& goneCut);
   // The clip playing has been heard up to frame `frames` elsewhere (by a
   // server that plays what it was given whole).
   void Seek(std::int64_t frames);

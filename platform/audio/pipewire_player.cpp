@@ -98,7 +98,7 @@ struct PipeWirePlayer::Session {
   Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};
   // Handed over between two periods: the next clip in, what the mixer let
   // go of out.
-  Mixer::Samples handed;
+  Mixer::Samples handed, handedCut;
   Mixer::Samples waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
 
@@ -243,6 +243,7 @@ struct PipeWirePlayer::Session {
   void HandOver(spa_invoke_func_t between) {
     pw.pw_data_loop_invoke(periods, between, 0, nullptr, 0, true, this);
     Mixer::Samples().swap(handed);
+    Mixer::Samples().swap(handedCut);
   }
 
   static int OnClipHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
@@ -254,7 +255,7 @@ struct PipeWirePlayer::Session {
   // A stream at rest keeps no clip.
   static int OnRestHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
     auto* s = static_cast<Session*>(self);
-    s->mixer.Stop(s->handed);
+    s->mixer.Stop(s->handed, s->handedCut);
     return 0;
   }
 
@@ -330,8 +331,9 @@ struct PipeWirePlayer::Session {
       periods = nullptr;
     }
     active = false;
-    mixer.Stop(handed);  // the real-time thread has gone with the context
+    mixer.Stop(handed, handedCut);  // the real-time thread has gone with the context
     Mixer::Samples().swap(handed);
+    Mixer::Samples().swap(handedCut);
     Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }

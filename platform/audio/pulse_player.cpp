@@ -244,9 +244,9 @@ struct PulsePlayer::Session {
     const auto frames = static_cast<int>(clip.size()) / kStreamFormat.channels;
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
-    Mixer::Samples gone;
+    Mixer::Samples gone, goneCut;
     if (corked) {
-      mixer.Stop(gone);  // nothing plays: nothing to fade
+      mixer.Stop(gone, goneCut);  // nothing plays: nothing to fade
     } else {
       mixer.Seek((now - startedUs) * kStreamFormat.frequency / 1'000'000);
     }
@@ -274,8 +274,8 @@ struct PulsePlayer::Session {
     api->time_restart(e, nullptr);
     if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
     if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
-    Mixer::Samples gone;
-    s->mixer.Stop(gone);
+    Mixer::Samples gone, goneCut;
+    s->mixer.Stop(gone, goneCut);
   }
 
   // The server went away or refused us: everything of the connection goes,
@@ -299,8 +299,8 @@ struct PulsePlayer::Session {
       pa.pa_context_unref(context);
       context = nullptr;
     }
-    Mixer::Samples gone;
-    mixer.Stop(gone);
+    Mixer::Samples gone, goneCut;
+    mixer.Stop(gone, goneCut);
     Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }

@@ -7,7 +7,6 @@ namespace ui {
 void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  device_.FirstFrameShown(nowMs);
   std::vector<std::uint8_t> clip;
   clip.swap(pending_);
   if (!clip.empty()) Play(clip, nowMs);

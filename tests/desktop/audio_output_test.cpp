@@ -126,24 +126,12 @@ using Log = std::vector<std::string>;
 
 class AudioOutputTest : public ::testing::Test {
  protected:
-  AudioOutputTest() { output.FirstFrameShown(0); }
   ::testing::AssertionResult PlaysWhole(int id) { return ::PlaysWhole(output, audio, id); }
   FakeAudio audio;
   ui::AudioOutput output{audio};
 };
 
 // --- the device's life ---------------------------------------------------------
-
-TEST(AudioOutputStartUp, AClipBeforeTheFirstFrameIsHeldAndPlaysOnceTheFrameIsUp) {
-  FakeAudio audio;
-  ui::AudioOutput output(audio);
-  output.Play(Clip(61), 0);
-  output.Play(Clip(73), 10);  // the last one asked for is the one that plays
-  EXPECT_EQ(audio.log, Log{}) << "nothing may hold back the first frame";
-  output.FirstFrameShown(40);
-  EXPECT_EQ(audio.log, Log{"open"});
-  EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
-}
 
 TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {
   output.Play(Clip(64), 1000);  // 74 ms
@@ -543,16 +531,28 @@ TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) 
   EXPECT_EQ(server.clips.back(), Wave(76));
 }
 
+// Before the first frame nothing is reached, server or device; the last
+// clip asked for plays once the frame is up.
 TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
-  FakeServer s;
-  FakeAudio a;
-  ui::AudioOutput d{a};
-  ui::SoundOutput early{s, d, a};
-  early.Play(Clip(61), 0);
-  early.Play(Clip(73), 10);
-  EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
-  early.FirstFrameShown(40);
-  EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
+  for (const bool socket : {true, false}) {
+    SCOPED_TRACE(socket ? "to a server" : "to the device");
+    FakeServer s;
+    s.socket = socket;
+    FakeAudio a;
+    ui::AudioOutput d{a};
+    ui::SoundOutput early{s, d, a};
+    early.Play(Clip(61), 0);
+    early.Play(Clip(73), 10);
+    EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
+    EXPECT_EQ(a.log, Log{});
+    early.FirstFrameShown(40);
+    if (socket) {
+      EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
+    } else {
+      EXPECT_EQ(a.log, Log{"open"});
+      EXPECT_EQ(a.Pull(4096), Start(73, 4096));
+    }
+  }
 }
 
 // --- the sound thread -------------------------------------------------------------
