@@ -367,6 +367,40 @@ TEST_F(AudioOutputTest, EveryClipPlaysWholeAtItsOwnRate) {
   }
 }
 
+// --- the mixer, as a server's player uses it -----------------------------------------
+
+// PulseAudio's player renders each clip whole from where the server is in
+// the clip it plays (Seek): the cut clip fades out from exactly there under
+// the new one's start; a stream at rest (Stop) leaves nothing to fade.
+TEST(MixerTest, AClipRenderedWholeFadesTheCutOneFromWhereTheServerIs) {
+  constexpr int kFade = 48000 * ui::kFadeMs / 1000;
+  ui::Mixer mixer(48000, 1);
+  ui::Mixer::Samples tone(4800), click(600, 1000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i * 37 % 16000) - 8000;
+  const ui::Mixer::Samples toneCopy = tone, clickCopy = click;
+  std::vector<std::int16_t> out(4800);
+  mixer.Start(tone);
+  mixer.Render(out.data(), 4800);
+  mixer.Seek(1000);  // the server has played 1000 frames of the tone
+  mixer.Start(click);
+  std::vector<std::int16_t> written(600);
+  mixer.Render(written.data(), 600);
+  for (int f = 0; f < kFade; ++f) {
+    ASSERT_EQ(written[f], clickCopy[f] + toneCopy[1000 + f] * (kFade - f) / kFade) << "frame " << f;
+  }
+  EXPECT_EQ(std::vector<std::int16_t>(written.begin() + kFade, written.end()),
+            std::vector<std::int16_t>(clickCopy.begin() + kFade, clickCopy.end()))
+      << "the click alone after the fade";
+
+  ui::Mixer::Samples gone, goneCut, again = clickCopy;
+  mixer.Stop(gone, goneCut);
+  EXPECT_EQ(gone, clickCopy) << "what the mixer let go of comes back to be freed";
+  mixer.Start(again);
+  mixer.Render(written.data(), 600);
+  EXPECT_EQ(written, clickCopy) << "nothing under a clip after a stop";
+  EXPECT_FALSE(mixer.Playing());
+}
+
 // --- a sound server, or else the device -------------------------------------------
 
 // A sound server's client as the test plays it: it answers, refuses or
