@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -21,7 +22,7 @@
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_server_player.h"
+#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -69,13 +70,7 @@ void BM_PlayWaveHandedToTheSoundThread(benchmark::State& state) {
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   SDL_SetHint(SDL_HINT_AUDIODRIVER, driver && *driver ? driver : "dummy");
   const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
-  const ui::MixerLabel label{"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"};
-  auto pulse = std::make_unique<ui::PulsePlayer>();
-  auto pipewire = std::make_unique<ui::PipeWirePlayer>();
-  pulse->SetLabel(label);
-  pipewire->SetLabel(label);
-  ui::SoundThread sound(std::make_unique<ui::SdlAudio>(),
-                        std::make_unique<ui::SoundServerPlayer>(std::move(pipewire), std::move(pulse)));
+  ui::SoundThread sound(std::make_unique<ui::SdlAudio>(), {});
   sound.FirstFrameShown();
   for (auto _ : state) sound.Play(clip);
   if (!sound.DeviceOpen(10)) state.SkipWithError("no audio device opened");
@@ -94,19 +89,17 @@ BENCHMARK(BM_PlayWaveHandedToTheSoundThread)
 // which converts and writes it. Skipped where no server
 // is found (bench/run --pulse or --pipewire name one; so does a desktop).
 void BM_PlayWaveOnServer(benchmark::State& state) {
-  auto pulse = std::make_unique<ui::PulsePlayer>();
-  auto pipewire = std::make_unique<ui::PipeWirePlayer>();
-  pulse->SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
-  pipewire->SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
-  ui::SoundServerPlayer player(std::move(pipewire), std::move(pulse));
-  if (!player.MayBeThere()) {
+  auto servers = ui::SoundServers(ui::SoundSystem::Any, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  const auto found = std::find_if(servers.begin(), servers.end(), [](const auto& s) { return s->MayBeThere(); });
+  if (found == servers.end()) {
     state.SkipWithError("no sound server");
     return;
   }
+  ui::Output& player = **found;
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};
   player.Play(nothing, 0);
-  for (int i = 0; i < 5000 && player.State() != ui::ServerClipPlayer::Reach::Ready; ++i) SDL_Delay(1);
-  if (player.State() != ui::ServerClipPlayer::Reach::Ready) {
+  for (int i = 0; i < 5000 && player.State() != ui::Output::Reach::Ready; ++i) SDL_Delay(1);
+  if (player.State() != ui::Output::Reach::Ready) {
     state.SkipWithError("the sound server did not answer");
     return;
   }

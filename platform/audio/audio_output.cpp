@@ -9,22 +9,9 @@ namespace ui {
 
 AudioOutput::~AudioOutput() { Close(); }
 
-// A device's open when the sound setup is the one a failed attempt saw is
-// not tried again.
-bool AudioOutput::MayTryToOpen() {
-  const std::string setup = system_.Setup();
-  if (tried_ && setup == triedWith_) return false;
-  openingWith_ = setup;
-  return true;
-}
-
 void AudioOutput::Opened(bool ok) {
-  if (!ok) {
-    tried_ = true;
-    triedWith_ = openingWith_;
-    return;
-  }
-  tried_ = false;
+  failed_ = !ok;
+  if (!ok) return;
   open_ = true;
   knownOutputs_ = system_.OutputCount();
   converted_ = std::make_unique<WholeClips>(format_);
@@ -34,7 +21,6 @@ void AudioOutput::Opened(bool ok) {
 
 void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!open_) {
-    if (!MayTryToOpen()) return;
     Opened(system_.Open(*this, format_));
     if (!open_) return;
   }
@@ -50,12 +36,12 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   // The clip let go of goes here, outside the device thread's way.
 }
 
-void AudioOutput::OutputAdded(int index) {
+bool AudioOutput::OutputAdded(int index) {
   // Devices listed when ours was opened arrive here too and change nothing.
-  if (index < knownOutputs_) return;
+  if (index < knownOutputs_) return false;
   knownOutputs_ = index + 1;
   CloseDevice();
-  tried_ = false;
+  return true;
 }
 
 void AudioOutput::OutputRemoved(bool ours) {
@@ -63,7 +49,6 @@ void AudioOutput::OutputRemoved(bool ours) {
   // next clip opens the new default.
   if (ours) CloseDevice();
   knownOutputs_ = system_.OutputCount();
-  tried_ = false;
 }
 
 std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
@@ -83,7 +68,10 @@ bool AudioOutput::Playing() {
   return mixer_ && mixer_->Playing();
 }
 
-void AudioOutput::Close() { CloseDevice(); }
+void AudioOutput::Close() {
+  CloseDevice();
+  failed_ = false;
+}
 
 void AudioOutput::Leave() {
   if (open_) system_.Leave();

@@ -1,9 +1,8 @@
 #pragma once
 // SDL's audio device and its life: the device is opened by the first clip
 // that wants it and closed after 5 s of silence; it follows devices
-// that go and come and a sound server that goes and comes; with no device
-// the game runs silent and tries again only when the sound setup has
-// changed. It is driven from the sound thread (platform/audio/sound_thread.h),
+// that go and come and a sound server that goes and comes. Whether a failed
+// open is tried again is SoundOutput's rule. It is driven from the sound thread (platform/audio/sound_thread.h),
 // which may wait in an open: the game's thread never calls it. A clip is
 // converted whole there; the device's own thread pulls its buffers from the
 // mixer (platform/audio/mixer.h), which starts the clip as far into the
@@ -61,7 +60,7 @@ class AudioSystem {
   virtual void ThreadEnds() {}
 };
 
-class AudioOutput : public AudioFeed, public ClipPlayer {
+class AudioOutput : public AudioFeed, public Output {
  public:
   static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
@@ -70,13 +69,17 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
+  // SDL may always find a device; whether it did is known once it tried.
+  bool MayBeThere() override { return true; }
+  Reach State() override { return open_ ? Reach::Ready : failed_ ? Reach::Failed : Reach::Off; }
   // Starts `wave` from its beginning, cutting the clip playing, opening the
-  // device first if it is closed; a clip that cannot be played gives
-  // silence. Converts nothing.
+  // device first if it is closed (on the sound thread, which may wait
+  // there); a clip that cannot be played gives silence.
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   // An output device came; `index` counts from 0 in the machinery's list.
-  // A new one may be the new default: the next clip opens the default again.
-  void OutputAdded(int index);
+  // A new one may be the new default: the next clip opens the default
+  // again. True when the sound setup changed with it.
+  bool OutputAdded(int index);
   // An output device went; `ours` when it is the open one.
   void OutputRemoved(bool ours);
   // Closes a device that has been silent for kQuietMsBeforeClosing. Returns
@@ -93,23 +96,20 @@ class AudioOutput : public AudioFeed, public ClipPlayer {
   void Fill(std::uint8_t* out, int bytes) override;
 
  private:
-  bool MayTryToOpen();
   void Opened(bool ok);
   void CloseDevice();
 
   AudioSystem& system_;
-  std::string openingWith_;  // the sound setup when the open began
   bool open_ = false;
   AudioFormat format_;
   std::unique_ptr<WholeClips> converted_;  // for the open device's format
   std::int64_t letGoAt_ = -1;              // when the device, silent by then, is closed
   int knownOutputs_ = 0;                   // output devices listed when it was opened
-  bool tried_ = false;                     // an open failed with the setup below
-  std::string triedWith_;
-  std::mutex mutex_;              // guards what follows against the device's thread
-  std::unique_ptr<Mixer> mixer_;  // the clips playing, while the device is open
-  std::int64_t askedAtUs_ = 0;    // when the last clip was started
-  std::int64_t lastFillUs_ = -1;  // when the device last asked for a buffer
+  bool failed_ = false;                    // the last open failed
+  std::mutex mutex_;                       // guards what follows against the device's thread
+  std::unique_ptr<Mixer> mixer_;           // the clips playing, while the device is open
+  std::int64_t askedAtUs_ = 0;             // when the last clip was started
+  std::int64_t lastFillUs_ = -1;           // when the device last asked for a buffer
 };
 
 }  // namespace ui

@@ -1,42 +1,38 @@
 #pragma once
-// What plays the game's clips, whichever way they reach the speakers: SDL's
-// audio device (platform/audio/audio_output.h), or a sound server's own
-// client library, PipeWire's (platform/audio/pipewire_player.h) or
-// PulseAudio's (platform/audio/pulse_player.h), chosen by
-// platform/audio/sound_server_player.h. Each is called on the sound thread
-// only (platform/audio/sound_thread.h).
+// One of the places the game's clips can go: PipeWire's own stream
+// (platform/audio/pipewire_player.h), PulseAudio's protocol
+// (platform/audio/pulse_player.h) or SDL's device
+// (platform/audio/audio_output.h). SoundOutput tries them in that order
+// (platform/audio/sound_output.h), with silence last. Each is called on the
+// sound thread only (platform/audio/sound_thread.h).
 
 #include <cstdint>
 #include <span>
 
 namespace ui {
 
-class ClipPlayer {
- public:
-  virtual ~ClipPlayer() = default;
-  // Starts `wave` (a RIFF WAVE image, copied if kept) from its beginning,
-  // cutting the clip playing; a clip that cannot be played gives silence.
-  virtual void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) = 0;
-  // Lets go of what silence no longer needs. Returns when it wants to be
-  // asked again, or -1.
-  virtual std::int64_t Tick(std::int64_t nowMs) = 0;
-  // Stops the clip playing and lets the output go.
-  virtual void Close() = 0;
-};
-
-// A clip player that first has to reach its sound server.
-class ServerClipPlayer : public ClipPlayer {
+class Output {
  public:
   enum class Reach {
     Off,         // not tried, or closed
     Connecting,  // a clip asked for now plays once connected
-    Ready,       // connected: clips are heard
-    Failed,      // no server answered, or the one connected went away
+    Ready,       // clips are heard
+    Failed,      // it did not open or answer, or went away
   };
-  // Whether a server could be there at all (a socket, a named server),
-  // without asking it: cheap, and never waits.
+  virtual ~Output() = default;
+  // Whether it could be there at all (a server's socket, a named server),
+  // without asking: cheap, and never waits.
   virtual bool MayBeThere() = 0;
   virtual Reach State() = 0;
+  // Starts `wave` (a RIFF WAVE image, copied if kept) from its beginning,
+  // cutting the clip playing, reaching the output first if it is not
+  // there; a clip that cannot be played gives silence.
+  virtual void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) = 0;
+  // Lets go of what silence no longer needs. Returns when it wants to be
+  // asked again, or -1.
+  virtual std::int64_t Tick(std::int64_t) { return -1; }
+  // Stops the clip playing and lets the output go.
+  virtual void Close() = 0;
 };
 
 }  // namespace ui

@@ -17,7 +17,7 @@
 
 namespace ui {
 
-class ServerThreadPlayer : public ServerClipPlayer {
+class ServerThreadPlayer : public Output {
  public:
   // Converts the clip for the player's thread, asks it to connect if it is
   // not connected or connecting, and wakes it (starting it the first time).

@@ -13,15 +13,23 @@ namespace ui {
 // Everything the sound thread touches, kept alive by the thread itself for
 // as long as it runs.
 struct SoundThread::Core {
-  Core(std::unique_ptr<AudioSystem> s, std::unique_ptr<ServerClipPlayer> p)
-      : system(std::move(s)), server(std::move(p)), device(*system), sound(*server, device, *system) {}
+  Core(std::unique_ptr<AudioSystem> s, std::vector<std::unique_ptr<Output>> servers)
+      : system(std::move(s)), servers(std::move(servers)), device(*system), sound(Outputs(), *system) {}
+
+  // The servers in their order, then SDL's device.
+  std::vector<Output*> Outputs() {
+    std::vector<Output*> outputs;
+    for (const auto& server : servers) outputs.push_back(server.get());
+    outputs.push_back(&device);
+    return outputs;
+  }
 
   std::int64_t NowMs() const { return system->NowUs() / 1000; }
   void Run();
   void Finish(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<AudioSystem> system;
-  std::unique_ptr<ServerClipPlayer> server;
+  std::vector<std::unique_ptr<Output>> servers;
   AudioOutput device;
   SoundOutput sound;
 
@@ -83,7 +91,7 @@ void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   const bool left = leaving && device.IsOpen();
   if (leaving) {
-    server->Close();
+    for (const auto& server : servers) server->Close();
     device.Leave();
   }
   sound.Close();
@@ -96,8 +104,8 @@ void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   done.notify_all();
 }
 
-SoundThread::SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server)
-    : core_(std::make_shared<Core>(std::move(system), std::move(server))) {}
+SoundThread::SoundThread(std::unique_ptr<AudioSystem> system, std::vector<std::unique_ptr<Output>> servers)
+    : core_(std::make_shared<Core>(std::move(system), std::move(servers))) {}
 
 SoundThread::~SoundThread() {
   if (!ended_) End(false);
@@ -140,14 +148,20 @@ void SoundThread::Play(std::span<const std::uint8_t> wave) {
 }
 
 void SoundThread::OutputAdded(int index) {
-  const Ticket ticket =
-      Hand([index](Core& c) { c.changes.emplace_back([index](Core& s) { s.device.OutputAdded(index); }); });
+  const Ticket ticket = Hand([index](Core& c) {
+    c.changes.emplace_back([index](Core& s) {
+      if (s.device.OutputAdded(index)) s.sound.DevicesChanged();
+    });
+  });
   if (ticket.idle) Await(ticket, kTakeUpMs);
 }
 
 void SoundThread::OutputRemoved(std::uint32_t device) {
   const Ticket ticket = Hand([device](Core& c) {
-    c.changes.emplace_back([device](Core& s) { s.device.OutputRemoved(s.system->IsDevice(device)); });
+    c.changes.emplace_back([device](Core& s) {
+      s.device.OutputRemoved(s.system->IsDevice(device));
+      s.sound.DevicesChanged();
+    });
   });
   if (ticket.idle) Await(ticket, kTakeUpMs);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/clip_player.h"
@@ -27,9 +28,10 @@ class SoundThread {
   // How long the end waits for the thread to let its outputs go.
   static constexpr int kEndMs = 100;
 
-  // Plays on `system`'s device and through `server` (both used on the
-  // sound thread only). The thread starts with the first thing handed over.
-  SoundThread(std::unique_ptr<AudioSystem> system, std::unique_ptr<ServerClipPlayer> server);
+  // Plays through `servers`, tried in their order, then on `system`'s
+  // device (all used on the sound thread only). The thread starts with the
+  // first thing handed over.
+  SoundThread(std::unique_ptr<AudioSystem> system, std::vector<std::unique_ptr<Output>> servers);
   ~SoundThread();
   SoundThread(const SoundThread&) = delete;
   SoundThread& operator=(const SoundThread&) = delete;

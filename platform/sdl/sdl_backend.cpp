@@ -17,10 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/pipewire_player.h"
-#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_server_player.h"
+#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/x11_monitors.h"
@@ -481,16 +479,10 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
   const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
-  auto pulse = std::make_unique<PulsePlayer>();
-  auto pipewire = std::make_unique<PipeWirePlayer>();
-  pulse->SetLabel(label);
-  pipewire->SetLabel(label);
   // SDL_AUDIODRIVER (or the same hint set in the program) names the sound
   // system: a server's, or another that keeps the servers out.
   impl_->sound = std::make_unique<SoundThread>(
-      std::make_unique<SdlAudio>(),
-      std::make_unique<SoundServerPlayer>(std::move(pipewire), std::move(pulse),
-                                          SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER))));
+      std::make_unique<SdlAudio>(), SoundServers(SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER)), label));
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.width > 0 && settings.icon.height > 0) impl_->icon = settings.icon;
 }

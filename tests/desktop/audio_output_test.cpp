@@ -25,9 +25,10 @@
 #include <vector>
 
 #include "media/resources.h"
+#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/sound_output.h"
-#include "platform/audio/sound_server_player.h"
+#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -198,19 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeviceChange>& info) { return std::string(info.param.what); });
 
 TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterAChange) {
+  ui::SoundOutput sound{{&output}, audio};
+  sound.FirstFrameShown(0);
   audio.willOpen = false;
-  for (int i = 0; i < 5; ++i) output.Play(Clip(64), 100 * i);
+  for (int i = 0; i < 5; ++i) sound.Play(Clip(64), 100 * i);
   EXPECT_EQ(audio.log, Log{"open failed"}) << "each clip would otherwise pay for a failed open";
-  EXPECT_EQ(output.Tick(1000), -1);
+  EXPECT_EQ(sound.Tick(1000), -1);
 
   audio.setup = "card 1, server";  // a sound server came
-  output.Play(Clip(64), 1000);
-  output.Play(Clip(64), 1100);
+  sound.Play(Clip(64), 1000);
+  sound.Play(Clip(64), 1100);
   EXPECT_EQ(audio.log, (Log{"open failed", "open failed"}));
 
-  output.OutputAdded(0);  // so did a device
+  if (output.OutputAdded(0)) sound.DevicesChanged();  // so did a device
   audio.willOpen = true;
-  output.Play(Clip(61), 1200);
+  sound.Play(Clip(61), 1200);
   EXPECT_EQ(audio.log, (Log{"open failed", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(61));
 }
@@ -220,16 +223,19 @@ TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterACh
 // one, and the server's return (its socket made anew) is a change that
 // makes the next clip try again.
 TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
-  output.Play(Clip(61), 0);
+  ui::SoundOutput sound{{&output}, audio};
+  sound.FirstFrameShown(0);
+  sound.Play(Clip(61), 0);
   output.OutputRemoved(true);  // the server is gone
+  sound.DevicesChanged();
   audio.willOpen = false;
   audio.setup = "socket gone";
-  output.Play(Clip(64), 500);
-  output.Play(Clip(64), 600);
+  sound.Play(Clip(64), 500);
+  sound.Play(Clip(64), 600);
   EXPECT_FALSE(output.IsOpen());
   audio.willOpen = true;
   audio.setup = "socket made anew";  // the server is back
-  output.Play(Clip(75), 700);
+  sound.Play(Clip(75), 700);
   EXPECT_EQ(audio.log, (Log{"open", "close", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(75));
 }
@@ -405,7 +411,7 @@ TEST(MixerTest, AClipRenderedWholeFadesTheCutOneFromWhereTheServerIs) {
 
 // A sound server's client as the test plays it: it answers, refuses or
 // stays silent when asked, and can go away.
-class FakeServer : public ui::ServerClipPlayer {
+class FakeServer : public ui::Output {
  public:
   void Play(std::span<const std::uint8_t> wave, std::int64_t) override {
     if (reach == Reach::Off || reach == Reach::Failed) {
@@ -438,10 +444,10 @@ class SoundOutputTest : public ::testing::Test {
   FakeAudio audio;
   FakeServer server;
   ui::AudioOutput device{audio};
-  ui::SoundOutput sound{server, device, audio};
+  ui::SoundOutput sound{{&server, &device}, audio};
 };
 
-using Reach = ui::ServerClipPlayer::Reach;
+using Reach = ui::Output::Reach;
 
 TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpened) {
   sound.Play(Clip(73), 100);
@@ -449,7 +455,7 @@ TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpene
   sound.Play(Clip(64), 103);
   server.reach = Reach::Ready;
   EXPECT_EQ(sound.Tick(104), -1) << "and stops looking once it answered";
-  EXPECT_TRUE(sound.OnServer());
+  EXPECT_EQ(sound.Current(), &server);
   sound.Play(Clip(61), 200);
   EXPECT_EQ(server.clips, (std::vector<Bytes>{Wave(73), Wave(64), Wave(61)}));
   EXPECT_EQ(audio.log, Log{});
@@ -465,7 +471,7 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
   sound.Play(Clip(64), 200);
   sound.Play(Clip(61), 300);
-  EXPECT_EQ(server.log, Log{"connect"}) << "asked once for the same setup";
+  EXPECT_EQ(server.log, (Log{"connect", "close"})) << "asked once for the same setup, and let go";
   EXPECT_TRUE(PlaysWhole(device, audio, 61));
 
   // No socket at all: the server is not even asked.
@@ -473,7 +479,7 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   none.socket = false;
   FakeAudio other;
   ui::AudioOutput otherDevice{other};
-  ui::SoundOutput withoutServer{none, otherDevice, other};
+  ui::SoundOutput withoutServer{{&none, &otherDevice}, other};
   withoutServer.FirstFrameShown(0);
   withoutServer.Play(Clip(64), 10);
   EXPECT_EQ(none.log, Log{});
@@ -486,9 +492,13 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   EXPECT_EQ(ui::SoundSystemNamed("pipewire"), ui::SoundSystem::PipeWire);
   EXPECT_EQ(ui::SoundSystemNamed("dummy"), ui::SoundSystem::Other);
   EXPECT_EQ(ui::SoundSystemNamed("alsa"), ui::SoundSystem::Other);
-  EXPECT_FALSE(ui::SoundServerPlayer(std::make_unique<ui::PipeWirePlayer>(), std::make_unique<ui::PulsePlayer>(),
-                                     ui::SoundSystem::Other)
-                   .MayBeThere());
+  EXPECT_TRUE(ui::SoundServers(ui::SoundSystem::Other, {}).empty());
+  for (const auto named : {ui::SoundSystem::Any, ui::SoundSystem::PipeWire, ui::SoundSystem::PulseAudio}) {
+    const auto servers = ui::SoundServers(named, {});
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(dynamic_cast<ui::PulsePlayer*>(servers.front().get()) != nullptr, named == ui::SoundSystem::PulseAudio)
+        << "PulseAudio's protocol first only where it is named";
+  }
 }
 
 // A server that accepts and never answers (stopped, or hung) is given up on
@@ -526,7 +536,7 @@ TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
   FakeServer hung;
   FakeAudio a;
   ui::AudioOutput d{a};
-  ui::SoundOutput s{hung, d, a};
+  ui::SoundOutput s{{&hung, &d}, a};
   s.FirstFrameShown(0);
   s.Play(Clip(64), 0);
   s.Tick(ui::SoundOutput::kGiveUpMs);
@@ -553,14 +563,14 @@ TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) 
   EXPECT_EQ(audio.log, Log{"open"});
   EXPECT_TRUE(PlaysWhole(device, audio, 64));
   sound.Play(Clip(75), 600);
-  EXPECT_EQ(server.log, (Log{"connect", "connect"}));
+  EXPECT_EQ(server.log, (Log{"connect", "connect", "close"}));
   EXPECT_TRUE(PlaysWhole(device, audio, 75));
 
   audio.setup = "socket made anew";
   sound.Play(Clip(76), 700);
   server.reach = Reach::Ready;
   sound.Tick(702);
-  EXPECT_EQ(server.log, (Log{"connect", "connect", "connect"}));
+  EXPECT_EQ(server.log, (Log{"connect", "connect", "close", "connect"}));
   EXPECT_EQ(audio.log, (Log{"open", "close"})) << "the device is let go";
   EXPECT_EQ(server.clips.back(), Wave(76));
 }
@@ -574,7 +584,7 @@ TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
     s.socket = socket;
     FakeAudio a;
     ui::AudioOutput d{a};
-    ui::SoundOutput early{s, d, a};
+    ui::SoundOutput early{{&s, &d}, a};
     early.Play(Clip(61), 0);
     early.Play(Clip(73), 10);
     EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
@@ -609,7 +619,9 @@ class SoundThreadTest : public ::testing::Test {
     audio->gone = &gone;
     auto none = std::make_unique<FakeServer>();
     none->socket = false;
-    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(none));
+    std::vector<std::unique_ptr<ui::Output>> servers;
+    servers.push_back(std::move(none));
+    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(servers));
     thread->FirstFrameShown();
   }
   ~SoundThreadTest() override {
@@ -687,9 +699,7 @@ TEST_F(SoundThreadTest, TheEndClosesTheDeviceOrLeavesItAtTheProgramsEnd) {
     auto fake = std::make_unique<FakeAudio>();
     other = fake.get();
     fake->gone = &otherGone;
-    auto none = std::make_unique<FakeServer>();
-    none->socket = false;
-    ui::SoundThread leaving(std::move(fake), std::move(none));
+    ui::SoundThread leaving(std::move(fake), {});
     leaving.FirstFrameShown();
     leaving.Play(Clip(61));
     ASSERT_TRUE(leaving.DeviceOpen(10));

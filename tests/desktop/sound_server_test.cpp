@@ -39,7 +39,7 @@
 #include "media/resources.h"
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
-#include "platform/audio/sound_server_player.h"
+#include "platform/audio/sound_system.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "tests/desktop/e2e_fixture.h"
@@ -884,12 +884,9 @@ TEST_P(ServerPlayerTest, ClipsHandedOverFastAndAcrossACloseAreHeard) {
   ASSERT_TRUE(recording.Started());
   ASSERT_TRUE(recording.WaitFor([&] { return recording.Size() > Ms(50); }, kPatience)) << "nothing recorded";
 
-  auto pulse = std::make_unique<ui::PulsePlayer>();
-  auto pipewire = std::make_unique<ui::PipeWirePlayer>();
   const ui::MixerLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
-  pulse->SetLabel(label);
-  pipewire->SetLabel(label);
-  ui::SoundServerPlayer player(std::move(pipewire), std::move(pulse));
+  auto servers = ui::SoundServers(ui::SoundSystem::Any, label);
+  ui::Output& player = *servers[GetParam() == SoundServer::Kind::PipeWire ? 0 : 1];
   ASSERT_TRUE(player.MayBeThere());
   const auto low = media::FindResource(61, "ATM_SOUND");   // near 410 Hz
   const auto high = media::FindResource(75, "ATM_SOUND");  // near 690 Hz
