@@ -713,8 +713,9 @@ void SoundServerTest::AHungServerNeverHoldsTheGame(bool stopped) {
   auto& exit = model_->forms.form3.E();
   ASSERT_TRUE(ShowsFrontScreen({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}}))
       << "REALLY?";
-  ASSERT_TRUE(display_->Xdo("key Return"));  // YES
+  // From before the key is sent: xdotool's own start counts against the game.
   const auto sent = Clock::now();
+  ASSERT_TRUE(display_->Xdo("key Return"));  // YES
   const int status = game_->WaitForExit(kPatience);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
   if (stopped) server_->Signal(SIGCONT);
