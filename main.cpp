@@ -11,10 +11,10 @@
 #include "screens/forms.h"
 
 int main() {
-  // The threads besides the game's own (the one that opens the sound device,
-  // SDL's audio thread) allocate little and end; with one malloc arena what
-  // they free goes back to the main heap instead of an arena per thread that
-  // stays resident for the rest of the game.
+  // The threads besides the game's own (the sound thread, a sound server
+  // player's thread and its library's, SDL's audio thread) allocate little;
+  // with one malloc arena what they free goes back to the main heap instead
+  // of an arena per thread that stays resident for the rest of the game.
   mallopt(M_ARENA_MAX, 1);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));

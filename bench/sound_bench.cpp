@@ -1,17 +1,20 @@
-// Benchmarks of starting a clip, the work PlaySoundResource does on the
-// game's thread before it yields: AudioOutput::Play on an open device of
-// SDL's dummy driver, whose own thread meanwhile converts and plays, for each
-// of the nine clips; and, for comparison, converting a whole clip at once,
-// as starting one used to do. `held KiB` is the heap a started clip keeps
-// (its samples and its converter) while it plays. Then the same start
-// through a sound server's client library, where one is found.
+// Benchmarks of starting a clip: what PlaySoundResource does on the game's
+// thread before it yields (SoundThread::Play, a copy handed to the sound
+// thread); what the sound thread then does, AudioOutput::Play on an open
+// device of SDL's dummy driver, whose own thread meanwhile converts and
+// plays, for each of the nine clips; and, for comparison, converting a whole
+// clip at once, as starting one used to do. `held KiB` is the heap a started
+// clip keeps (its samples and its converter) while it plays. Then the same
+// start through a sound server's client library, where one is found.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "media/resources.h"
@@ -19,6 +22,8 @@
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/audio/sound_system.h"
+#include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
 namespace {
@@ -33,7 +38,6 @@ void BM_PlayWave(benchmark::State& state) {
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};  // cuts the clip and holds nothing
   ui::SdlAudio audio;
   ui::AudioOutput output(audio);
-  output.FirstFrameShown(0);
   output.Play(nothing, 0);  // opens the device
   if (!output.IsOpen()) {
     state.SkipWithError("SDL's dummy audio device did not open");
@@ -52,7 +56,6 @@ void BM_PlayWave(benchmark::State& state) {
   }
   state.counters["held KiB"] = static_cast<double>(held) / 1024.0;
   output.Close();
-  audio.Shutdown();
 }
 BENCHMARK(BM_PlayWave)
     ->Apply([](benchmark::internal::Benchmark* b) {
@@ -60,37 +63,25 @@ BENCHMARK(BM_PlayWave)
     })
     ->Unit(benchmark::kMicrosecond);
 
-// The first clip after the device was let go has it opened again on a
-// thread of its own: the game's thread only starts that thread. SDL's driver
-// is the one SDL_AUDIODRIVER names (dummy when unset): with a PulseAudio
-// server the open is a new stream on the server, off the game's thread.
-void BM_PlayWaveReopeningTheDevice(benchmark::State& state) {
+// The game's side of a clip: handed to the sound thread, which may be
+// opening SDL's device (the driver SDL_AUDIODRIVER names, dummy when unset)
+// or playing the clip before. The game's thread only copies the clip.
+void BM_PlayWaveHandedToTheSoundThread(benchmark::State& state) {
   const char* driver = SDL_getenv("SDL_AUDIODRIVER");
   SDL_SetHint(SDL_HINT_AUDIODRIVER, driver && *driver ? driver : "dummy");
-  const auto clip = media::FindResource(64, "ATM_SOUND");
-  ui::SdlAudio audio;
-  ui::AudioOutput output(audio);
-  output.FirstFrameShown(0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    output.Close();
-    state.ResumeTiming();
-    output.Play(clip, 0);
-    state.PauseTiming();
-    const bool opened = output.IsOpen();  // waits for the opener
-    state.ResumeTiming();
-    if (!opened) {
-      state.SkipWithError("no audio device opened");
-      break;
-    }
-  }
-  output.Close();
-  audio.Shutdown();
+  const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
+  ui::SoundThread sound(std::make_unique<ui::SdlAudio>(), {});
+  sound.FirstFrameShown();
+  for (auto _ : state) sound.Play(clip);
+  if (!sound.DeviceOpen(10)) state.SkipWithError("no audio device opened");
+  sound.End(false);
 }
-// A few hundred rounds: SDL 2.26's dummy driver can hang in SDL_CloseAudioDevice
-// when a device is closed within microseconds of its opening, many thousands
-// of times in a row (seen with the open on either thread).
-BENCHMARK(BM_PlayWaveReopeningTheDevice)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWaveHandedToTheSoundThread)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int id : kClips) b->Arg(id);
+    })
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // Starting a clip through the sound server's own client library, as the game
 // does where a server answers (PipeWire's own where it runs, PulseAudio's
@@ -98,19 +89,17 @@ BENCHMARK(BM_PlayWaveReopeningTheDevice)->Iterations(300)->Unit(benchmark::kMicr
 // which converts and writes it. Skipped where no server
 // is found (bench/run --pulse or --pipewire name one; so does a desktop).
 void BM_PlayWaveOnServer(benchmark::State& state) {
-  ui::PulsePlayer pulse;
-  ui::PipeWirePlayer pipewire;
-  pulse.SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
-  pipewire.SetLabel({"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
-  ui::SoundServerPlayer player(pipewire, pulse);
-  if (!player.MayBeThere()) {
+  auto servers = ui::SoundServers(ui::SoundSystem::Any, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  const auto found = std::find_if(servers.begin(), servers.end(), [](const auto& s) { return s->MayBeThere(); });
+  if (found == servers.end()) {
     state.SkipWithError("no sound server");
     return;
   }
+  ui::Output& player = **found;
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};
   player.Play(nothing, 0);
-  for (int i = 0; i < 5000 && player.State() != ui::ServerClipPlayer::Reach::Ready; ++i) SDL_Delay(1);
-  if (player.State() != ui::ServerClipPlayer::Reach::Ready) {
+  for (int i = 0; i < 5000 && player.State() != ui::Output::Reach::Ready; ++i) SDL_Delay(1);
+  if (player.State() != ui::Output::Reach::Ready) {
     state.SkipWithError("the sound server did not answer");
     return;
   }

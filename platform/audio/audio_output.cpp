@@ -9,141 +9,49 @@ namespace ui {
 
 AudioOutput::~AudioOutput() { Close(); }
 
-// A device's open when the sound setup is the one a failed attempt saw is
-// not tried again.
-bool AudioOutput::MayTryToOpen() {
-  const std::string setup = system_.Setup();
-  if (tried_ && setup == triedWith_) return false;
-  openingWith_ = setup;
-  return true;
-}
-
 void AudioOutput::Opened(bool ok) {
-  if (!ok) {
-    tried_ = true;
-    triedWith_ = openingWith_;
-    return;
-  }
-  tried_ = false;
+  failed_ = !ok;
+  if (!ok) return;
   open_ = true;
   knownOutputs_ = system_.OutputCount();
-}
-
-// The opener opens the device and starts the clip that asked for it, or the
-// last one asked for meanwhile. The device's format is written before the
-// device starts to call Fill, and the game's thread reads it only once the
-// opener has been taken up.
-void AudioOutput::OpenInBackground(std::span<const std::uint8_t> wave) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.assign(wave.begin(), wave.end());
-  }
-  openerDone_ = false;
-  opener_ = std::thread([this] {
-    const bool ok = system_.Open(*this, format_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (ok) {
-        auto clip = std::make_unique<ClipConverter>();
-        if (clip->Load(waiting_, format_)) clip_ = std::move(clip);
-        placed_ = true;
-      }
-      std::vector<std::uint8_t>().swap(waiting_);
-      openerOk_ = ok;
-    }
-    system_.ThreadEnds();
-    openerDone_ = true;
-  });
-}
-
-// An opener that has finished is joined and its result taken up.
-void AudioOutput::TakeUpOpening() {
-  if (!opener_.joinable() || !openerDone_) return;
-  opener_.join();
-  Opened(openerOk_);
-}
-
-void AudioOutput::FinishOpening() {
-  if (!opener_.joinable()) return;
-  opener_.join();
-  Opened(openerOk_);
-}
-
-void AudioOutput::FirstFrameShown(std::int64_t nowMs) {
-  if (firstFrameShown_) return;
-  firstFrameShown_ = true;
-  std::vector<std::uint8_t> clip;
-  clip.swap(pending_);
-  if (!clip.empty()) Play(clip, nowMs);
+  converted_ = std::make_unique<WholeClips>(format_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
 }
 
 void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
-  if (!firstFrameShown_) {
-    pending_.assign(wave.begin(), wave.end());
-    return;
-  }
-  TakeUpOpening();
-  if (opener_.joinable()) {
-    // Still opening: this clip is the one to start once it is open.
-    letGoAt_ = nowMs + kQuietMsBeforeClosing;
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.assign(wave.begin(), wave.end());
-    return;
-  }
   if (!open_) {
-    if (!MayTryToOpen()) return;
-    if (opening_ == Opening::InBackground) {
-      letGoAt_ = nowMs + kQuietMsBeforeClosing;
-      OpenInBackground(wave);
-      return;
-    }
     Opened(system_.Open(*this, format_));
     if (!open_) return;
   }
-  auto next = std::make_unique<ClipConverter>();
-  if (!next->Load(wave, format_)) next.reset();
-  letGoAt_ = nowMs + (next ? next->DurationMs() : 0) + kQuietMsBeforeClosing;
+  Mixer::Samples clip = converted_->Convert(wave);
+  const std::int64_t frames = static_cast<std::int64_t>(clip.size()) / format_.channels;
+  letGoAt_ = nowMs + frames * 1000 / format_.frequency + kQuietMsBeforeClosing;
   const std::int64_t askedAt = system_.NowUs();
-  std::unique_ptr<ClipConverter> gone;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::swap(clip_, next);
-    // A clip that was playing fades out under the new one; one that had
-    // not started yet, or had ended, has nothing to fade.
-    if (next && placed_ && !next->Finished() && format_.sdlFormat == kFadeFormat) {
-      gone = std::move(cut_);
-      cut_ = std::move(next);
-      fadeDone_ = 0;
-    } else if (cut_ && fadeDone_ >= FadeFrames()) {
-      gone = std::move(cut_);
-    }
+    mixer_->Start(clip);
     askedAtUs_ = askedAt;
-    placed_ = false;
   }
-  // The clips let go of go here, outside the device thread's way.
+  // The clip let go of goes here, outside the device thread's way.
 }
 
-void AudioOutput::OutputAdded(int index) {
-  FinishOpening();
+bool AudioOutput::OutputAdded(int index) {
   // Devices listed when ours was opened arrive here too and change nothing.
-  if (index < knownOutputs_) return;
+  if (index < knownOutputs_) return false;
   knownOutputs_ = index + 1;
   CloseDevice();
-  tried_ = false;
+  return true;
 }
 
 void AudioOutput::OutputRemoved(bool ours) {
-  FinishOpening();
   // The open device gone (headphones unplugged, the sound server gone): the
   // next clip opens the new default.
   if (ours) CloseDevice();
   knownOutputs_ = system_.OutputCount();
-  tried_ = false;
 }
 
 std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
-  TakeUpOpening();
-  if (opener_.joinable()) return letGoAt_;  // asked again once the opener is surely done
   if (!open_) return -1;
   if (nowMs >= letGoAt_) {
     if (!Playing()) {
@@ -157,60 +65,43 @@ std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
 
 bool AudioOutput::Playing() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return clip_ && !clip_->Finished();
+  return mixer_ && mixer_->Playing();
 }
 
 void AudioOutput::Close() {
-  FinishOpening();
   CloseDevice();
-  pending_.clear();
+  failed_ = false;
+}
+
+void AudioOutput::Leave() {
+  if (open_) system_.Leave();
+  open_ = false;
 }
 
 // A clip asked for some time after the device's last request starts that
 // much into this buffer: its sound then follows the request by one buffer,
-// whenever in the device's cycle it came. The clip it cut plays up to that
-// place and fades out from there.
+// whenever in the device's cycle it came.
 void AudioOutput::Fill(std::uint8_t* out, int bytes) {
   const std::int64_t now = system_.NowUs();
-  const int frame = format_.FrameBytes();
   std::lock_guard<std::mutex> lock(mutex_);
-  int done = 0;
-  if (clip_ && !placed_) {
-    placed_ = true;
-    if (lastFillUs_ >= 0 && frame > 0) {
-      const std::int64_t frames = (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
-      done = static_cast<int>(std::clamp<std::int64_t>(frames, 0, bytes / frame - 1)) * frame;
-      const int before = cut_ ? cut_->Read(out, done) : 0;
-      std::memset(out + before, format_.Silence(), static_cast<std::size_t>(done - before));
-    }
+  const int frames = bytes / format_.FrameBytes();
+  const std::int64_t startAt = lastFillUs_ < 0 ? 0 : (askedAtUs_ - lastFillUs_) * format_.frequency / 1000000;
+  if (!mixer_) {
+    std::memset(out, format_.Silence(), static_cast<std::size_t>(bytes));
+  } else {
+    mixer_->Render(reinterpret_cast<std::int16_t*>(out), frames,
+                   static_cast<int>(std::clamp<std::int64_t>(startAt, 0, frames)));
   }
-  const int start = done;
-  if (clip_) done += clip_->Read(out + done, bytes - done);
   lastFillUs_ = now;
-  if (done < bytes) std::memset(out + done, format_.Silence(), static_cast<std::size_t>(bytes - done));
-  const int fade = FadeFrames();
-  if (cut_ && fadeDone_ < fade && frame > 0) {
-    std::int16_t tail[2048];
-    const int channels = format_.channels;
-    int frames = std::min({fade - fadeDone_, (bytes - start) / frame, static_cast<int>(std::size(tail)) / channels});
-    std::memset(tail, 0, sizeof tail);
-    frames = cut_->Read(reinterpret_cast<std::uint8_t*>(tail), frames * frame) / frame;
-    std::int16_t* at = reinterpret_cast<std::int16_t*>(out + start);
-    MixFadingOut(at, tail, frames, channels, fadeDone_, fade);
-    fadeDone_ = cut_->Finished() ? fade : fadeDone_ + frames;
-  }
 }
-
-int AudioOutput::FadeFrames() const { return format_.frequency * kFadeMs / 1000; }
 
 void AudioOutput::CloseDevice() {
   if (open_) system_.Close();
   open_ = false;
   // The device's thread has stopped.
-  std::unique_ptr<ClipConverter> gone, cut;
+  std::unique_ptr<Mixer> gone;
   std::lock_guard<std::mutex> lock(mutex_);
-  gone.swap(clip_);
-  cut.swap(cut_);
+  gone.swap(mixer_);
   lastFillUs_ = -1;
 }
 

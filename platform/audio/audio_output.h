@@ -1,29 +1,25 @@
 #pragma once
-// The game's one sound output and its device's life: the device is opened
-// after the first frame is on screen and closed after 5 s of silence; it
-// follows devices that go and come and a sound server that goes and comes;
-// with no device the game runs silent and tries again only when the sound
-// setup has changed. A closed device is opened on a thread of its own, so
-// the game's thread never waits for the sound system: the clip that asked
-// for it starts once it is open. Starting a clip only parses it; the device's own thread
-// converts it a buffer at a time, and places its start as far into the
-// buffer as the clip was asked for after the buffer before, so that clips
-// keep the spacing at which they were started; a clip cut by the next one
-// plays on until the next one's place and fades out under its first few
-// milliseconds, so that the cut makes no click. AudioOutput talks to the
-// machine through AudioSystem, so that tests can run every transition on a
-// virtual clock.
+// SDL's audio device and its life: the device is opened by the first clip
+// that wants it and closed after 5 s of silence; it follows devices
+// that go and come and a sound server that goes and comes. Whether a failed
+// open is tried again is SoundOutput's rule. It is driven from the sound thread (platform/audio/sound_thread.h),
+// which may wait in an open: the game's thread never calls it. A clip is
+// converted whole there; the device's own thread pulls its buffers from the
+// mixer (platform/audio/mixer.h), which starts the clip as far into the
+// buffer as it was asked for after the buffer before, so that clips keep
+// the spacing at which they were started. AudioOutput talks to the machine
+// through AudioSystem, so that tests can run every transition on a virtual
+// clock.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/clip_player.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -41,96 +37,79 @@ class AudioSystem {
   virtual ~AudioSystem() = default;
   // Starts the audio machinery if it is not running and opens the default
   // output device, playing from `feed`; `format` receives its format. On
-  // failure the machinery is shut down again.
+  // failure the machinery is shut down again. It may wait for the sound
+  // system as long as that takes.
   virtual bool Open(AudioFeed& feed, AudioFormat& format) = 0;
-  // Closes the open device, after which `feed` is no longer called.
+  // Closes the open device, after which `feed` is no longer called, and
+  // shuts the machinery down: nothing of it is left waking.
   virtual void Close() = 0;
+  // At the program's end: silences the open device at once and leaves it,
+  // and the machinery, to go with the process; `feed` is no longer called.
+  virtual void Leave() { Close(); }
+  // Whether `device` (an id from the machinery's news) is the open device.
+  virtual bool IsDevice(std::uint32_t) { return false; }
   // Output devices the machinery lists now (0 when it is not running).
   virtual int OutputCount() = 0;
   // A fingerprint of what a device could come from (sound cards, sound
   // servers); it changes when one of them comes or goes.
   virtual std::string Setup() = 0;
-  // Microseconds on a clock that only moves forward; read on both threads.
+  // Microseconds on a clock that only moves forward; read on any thread.
   virtual std::int64_t NowUs() = 0;
-  // Called last on a thread that opened a device in the background, before
-  // it ends: what the machinery keeps for that thread can go.
+  // Called last on the thread that drove the device, before it ends: what
+  // the machinery keeps for that thread can go.
   virtual void ThreadEnds() {}
 };
 
-class AudioOutput : public AudioFeed, public ClipPlayer {
+class AudioOutput : public AudioFeed, public Output {
  public:
   static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
-  // Where a closed device is opened when a clip wants it: on a thread of its
-  // own (the game), or within the call that wants it (tests that step the
-  // device's life one call at a time).
-  enum class Opening { InBackground, InPlace };
-
-  explicit AudioOutput(AudioSystem& system, Opening opening = Opening::InBackground)
-      : system_(system), opening_(opening) {}
+  explicit AudioOutput(AudioSystem& system) : system_(system) {}
   ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // The first frame is on screen: a clip asked for before now plays.
-  void FirstFrameShown(std::int64_t nowMs);
-  // Starts `wave` from its beginning, cutting the clip playing; a clip that
-  // cannot be played gives silence. Returns without converting anything.
+  // SDL may always find a device; whether it did is known once it tried.
+  bool MayBeThere() override { return true; }
+  Reach State() override { return open_ ? Reach::Ready : failed_ ? Reach::Failed : Reach::Off; }
+  // Starts `wave` from its beginning, cutting the clip playing, opening the
+  // device first if it is closed (on the sound thread, which may wait
+  // there); a clip that cannot be played gives silence.
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   // An output device came; `index` counts from 0 in the machinery's list.
-  // A new one may be the new default: the next clip opens the default again.
-  void OutputAdded(int index);
+  // A new one may be the new default: the next clip opens the default
+  // again. True when the sound setup changed with it.
+  bool OutputAdded(int index);
   // An output device went; `ours` when it is the open one.
   void OutputRemoved(bool ours);
   // Closes a device that has been silent for kQuietMsBeforeClosing. Returns
   // when it wants to be asked again, or -1.
   std::int64_t Tick(std::int64_t nowMs) override;
   void Close() override;
+  // At the program's end: the open device is only silenced, and left.
+  void Leave();
 
-  // Waits for a device being opened in the background, if any, and takes it
-  // up: call before looking at the device from outside.
-  void FinishOpening();
-  bool IsOpen() {
-    FinishOpening();
-    return open_;
-  }
+  bool IsOpen() const { return open_; }
   // A clip is still on its way to the device.
   bool Playing();
   // The device's thread: the playing clip, then silence.
   void Fill(std::uint8_t* out, int bytes) override;
 
  private:
-  bool MayTryToOpen();
-  void OpenInBackground(std::span<const std::uint8_t> wave);
-  void TakeUpOpening();
   void Opened(bool ok);
   void CloseDevice();
-  int FadeFrames() const;
-  // Fades are mixed on 16-bit samples, the format the device is opened with.
-  static constexpr std::uint16_t kFadeFormat = 0x8010;  // AUDIO_S16LSB
 
   AudioSystem& system_;
-  const Opening opening_;
-  std::thread opener_;  // opening the device in the background
-  std::atomic<bool> openerDone_{false};
-  bool openerOk_ = false;    // written by the opener before openerDone_
-  std::string openingWith_;  // the sound setup when the open began
-  bool firstFrameShown_ = false;
-  std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
   bool open_ = false;
   AudioFormat format_;
-  std::int64_t letGoAt_ = -1;  // when the device, silent by then, is closed
-  int knownOutputs_ = 0;       // output devices listed when it was opened
-  bool tried_ = false;         // an open failed with the setup below
-  std::string triedWith_;
-  std::mutex mutex_;                     // guards what follows against the device's thread
-  std::vector<std::uint8_t> waiting_;    // a clip asked for while the device opens
-  std::unique_ptr<ClipConverter> clip_;  // the clip playing, until the device closes
-  std::unique_ptr<ClipConverter> cut_;   // the clip it cut, while it fades out
-  int fadeDone_ = 0;                     // frames of cut_'s fade played
-  std::int64_t askedAtUs_ = 0;           // when clip_ was started
-  bool placed_ = true;                   // clip_ has its place in the device's stream
-  std::int64_t lastFillUs_ = -1;         // when the device last asked for a buffer
+  std::unique_ptr<WholeClips> converted_;  // for the open device's format
+  std::int64_t letGoAt_ = -1;              // when the device, silent by then, is closed
+  int knownOutputs_ = 0;                   // output devices listed when it was opened
+  bool failed_ = false;                    // the last open failed
+  std::mutex mutex_;                       // guards what follows against the device's thread
+  std::unique_ptr<Mixer> mixer_;           // the clips playing, while the device is open
+  std::int64_t askedAtUs_ = 0;             // when the last clip was started
+  std::int64_t lastFillUs_ = -1;           // when the device last asked for a buffer
 };
 
 }  // namespace ui

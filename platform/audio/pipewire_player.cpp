@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/audio/library.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -33,65 +35,37 @@ constexpr const char* kLatency = "1024/48000";
 // active after it costs a wake-up of the game and of the server.)
 constexpr std::int64_t kRestAfterNs = 60'000'000;
 
-// libpipewire's functions, found when the library is loaded: the game does
-// not link it, so that a game without PipeWire never maps it.
+// The functions of libpipewire the player calls (platform/audio/library.h).
+// clang-format off
+#define PW_FUNCTIONS(F)        \
+  F(pw_init)                   \
+  F(pw_main_loop_new)          \
+  F(pw_main_loop_get_loop)     \
+  F(pw_main_loop_run)          \
+  F(pw_main_loop_quit)         \
+  F(pw_main_loop_destroy)      \
+  F(pw_context_new)            \
+  F(pw_context_connect)        \
+  F(pw_context_destroy)        \
+  F(pw_context_get_data_loop)  \
+  F(pw_data_loop_invoke)       \
+  F(pw_core_disconnect)        \
+  F(pw_properties_new)         \
+  F(pw_stream_new)             \
+  F(pw_stream_add_listener)    \
+  F(pw_stream_connect)         \
+  F(pw_stream_destroy)         \
+  F(pw_stream_dequeue_buffer)  \
+  F(pw_stream_queue_buffer)    \
+  F(pw_stream_set_active)
+// clang-format on
+
 struct Library {
   void* handle = nullptr;
-// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
-#define PW_FUNCTION(name) decltype(&::name) name = nullptr
-  PW_FUNCTION(pw_init);
-  PW_FUNCTION(pw_main_loop_new);
-  PW_FUNCTION(pw_main_loop_get_loop);
-  PW_FUNCTION(pw_main_loop_run);
-  PW_FUNCTION(pw_main_loop_quit);
-  PW_FUNCTION(pw_main_loop_destroy);
-  PW_FUNCTION(pw_context_new);
-  PW_FUNCTION(pw_context_connect);
-  PW_FUNCTION(pw_context_destroy);
-  PW_FUNCTION(pw_context_get_data_loop);
-  PW_FUNCTION(pw_data_loop_invoke);
-  PW_FUNCTION(pw_core_disconnect);
-  PW_FUNCTION(pw_properties_new);
-  PW_FUNCTION(pw_stream_new);
-  PW_FUNCTION(pw_stream_add_listener);
-  PW_FUNCTION(pw_stream_connect);
-  PW_FUNCTION(pw_stream_destroy);
-  PW_FUNCTION(pw_stream_dequeue_buffer);
-  PW_FUNCTION(pw_stream_queue_buffer);
-  PW_FUNCTION(pw_stream_set_active);
-#undef PW_FUNCTION
+  PW_FUNCTIONS(LIBRARY_FUNCTION)
 
   bool Load() {
-    handle = dlopen("libpipewire-0.3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    bool all = true;
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      all = all && function;
-    };
-#define PW_FIND(name) find(name, #name)
-    PW_FIND(pw_init);
-    PW_FIND(pw_main_loop_new);
-    PW_FIND(pw_main_loop_get_loop);
-    PW_FIND(pw_main_loop_run);
-    PW_FIND(pw_main_loop_quit);
-    PW_FIND(pw_main_loop_destroy);
-    PW_FIND(pw_context_new);
-    PW_FIND(pw_context_connect);
-    PW_FIND(pw_context_destroy);
-    PW_FIND(pw_context_get_data_loop);
-    PW_FIND(pw_data_loop_invoke);
-    PW_FIND(pw_core_disconnect);
-    PW_FIND(pw_properties_new);
-    PW_FIND(pw_stream_new);
-    PW_FIND(pw_stream_add_listener);
-    PW_FIND(pw_stream_connect);
-    PW_FIND(pw_stream_destroy);
-    PW_FIND(pw_stream_dequeue_buffer);
-    PW_FIND(pw_stream_queue_buffer);
-    PW_FIND(pw_stream_set_active);
-#undef PW_FIND
-    return all;
+    return LoadLibrary("libpipewire-0.3.so.0", handle, [&](bool& all) { PW_FUNCTIONS(LIBRARY_FIND) });
   }
 };
 
@@ -100,8 +74,8 @@ struct Library {
 // Everything the player thread owns: the library, its loop, the connection
 // and the stream. The stream's periods are filled on PipeWire's real-time
 // thread for the connection, where the server's wake-up arrives, not passed
-// on to the player thread each time: that thread owns the clip playing and
-// the one it cut, and a new clip is handed to it between two periods.
+// on to the player thread each time: that thread owns the mixer, and a new
+// clip is handed to it between two periods.
 struct PipeWirePlayer::Session {
   PipeWirePlayer& player;
   Library pw;
@@ -120,16 +94,13 @@ struct PipeWirePlayer::Session {
   pw_core_events coreEvents{};
   pw_stream_events streamEvents{};
   bool active = false;
-  // The real-time thread's: the clip and the clip it cut, as the stream
-  // plays them, and the frames of each handed to the stream.
-  std::vector<std::int16_t> playing, cut;
-  std::size_t at = 0, cutAt = 0;
-  int fadeDone = 0;
-  // Handed over between two periods: the next clip in, what it replaced out.
-  std::vector<std::int16_t> incoming, outgoing;
-  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  // The real-time thread's: the clips as the stream plays them.
+  Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};
+  // Handed over between two periods: the next clip in, what the mixer let
+  // go of out.
+  Mixer::Samples handed, handedCut;
+  Mixer::Samples waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
-  WholeClips converted{kStreamFormat};
 
   explicit Session(PipeWirePlayer& p) : player(p) {
     coreEvents.version = PW_VERSION_CORE_EVENTS;
@@ -173,7 +144,7 @@ struct PipeWirePlayer::Session {
 
   void TakeRequests() {
     bool quit = false, connect = false, hasClip = false;
-    std::vector<std::uint8_t> clip;
+    Mixer::Samples clip;
     {
       std::lock_guard<std::mutex> lock(player.mutex_);
       quit = player.quit_;
@@ -247,18 +218,18 @@ struct PipeWirePlayer::Session {
       s->SetState(Reach::Ready);
       if (s->hasWaiting) {
         s->hasWaiting = false;
-        std::vector<std::uint8_t> clip;
+        Mixer::Samples clip;
         clip.swap(s->waiting);
         s->Start(clip);
       }
     }
   }
 
-  // The clip is converted here, whole; the stream's next period takes it
-  // from its start, with the clip it cut fading out under it.
-  void Start(std::span<const std::uint8_t> wave) {
-    incoming = converted.Convert(wave);
-    const std::size_t frames = incoming.size() / static_cast<std::size_t>(kStreamFormat.channels);
+  // The stream's next period takes the clip from its start, with the clip it
+  // cut fading out under it.
+  void Start(Mixer::Samples& clip) {
+    handed.swap(clip);
+    const std::size_t frames = handed.size() / static_cast<std::size_t>(kStreamFormat.channels);
     HandOver(OnClipHandedOver);
     if (!active && frames > 0) {
       active = true;
@@ -271,31 +242,20 @@ struct PipeWirePlayer::Session {
   // it; what it handed back is let go here, off that thread.
   void HandOver(spa_invoke_func_t between) {
     pw.pw_data_loop_invoke(periods, between, 0, nullptr, 0, true, this);
-    std::vector<std::int16_t>().swap(incoming);
-    std::vector<std::int16_t>().swap(outgoing);
+    Mixer::Samples().swap(handed);
+    Mixer::Samples().swap(handedCut);
   }
 
-  // The new clip plays from its start; one still playing is cut, and fades.
   static int OnClipHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
     auto* s = static_cast<Session*>(self);
-    const std::size_t channels = static_cast<std::size_t>(kStreamFormat.channels);
-    if (s->at < s->playing.size() / channels) {
-      s->outgoing.swap(s->cut);
-      s->cut.swap(s->playing);
-      s->cutAt = s->at;
-      s->fadeDone = 0;
-    }
-    s->playing.swap(s->incoming);  // the clip that had ended goes back, if any
-    s->at = 0;
+    s->mixer.Start(s->handed);
     return 0;
   }
 
   // A stream at rest keeps no clip.
   static int OnRestHandedOver(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self) {
     auto* s = static_cast<Session*>(self);
-    s->outgoing.swap(s->cut);
-    s->incoming.swap(s->playing);
-    s->at = 0;
+    s->mixer.Stop(s->handed, s->handedCut);
     return 0;
   }
 
@@ -313,8 +273,7 @@ struct PipeWirePlayer::Session {
     s->HandOver(OnRestHandedOver);
   }
 
-  // The stream wants its next period (on the real-time thread): the clip
-  // from where it is, silence after it, and the cut clip's fade mixed in.
+  // The stream wants its next period (on the real-time thread).
   static void OnProcess(void* self) {
     auto* s = static_cast<Session*>(self);
     pw_buffer* b = s->pw.pw_stream_dequeue_buffer(s->stream);
@@ -324,24 +283,10 @@ struct PipeWirePlayer::Session {
       s->pw.pw_stream_queue_buffer(s->stream, b);
       return;
     }
-    const int channels = kStreamFormat.channels;
     const std::uint32_t stride = static_cast<std::uint32_t>(kStreamFormat.FrameBytes());
     std::size_t frames = d.maxsize / stride;
     if (b->requested) frames = std::min<std::size_t>(frames, b->requested);
-    auto* out = static_cast<std::int16_t*>(d.data);
-    const std::size_t left = s->playing.size() / channels - std::min(s->at, s->playing.size() / channels);
-    const std::size_t n = std::min(frames, left);
-    std::copy_n(s->playing.data() + s->at * channels, n * channels, out);
-    std::fill(out + n * channels, out + frames * channels, std::int16_t{0});
-    s->at += n;
-    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
-    if (!s->cut.empty() && s->fadeDone < fade) {
-      const std::size_t cutLeft = s->cut.size() / channels - std::min(s->cutAt, s->cut.size() / channels);
-      const int m = static_cast<int>(std::min({frames, cutLeft, static_cast<std::size_t>(fade - s->fadeDone)}));
-      MixFadingOut(out, s->cut.data() + s->cutAt * channels, m, channels, s->fadeDone, fade);
-      s->cutAt += static_cast<std::size_t>(m);
-      s->fadeDone = m < fade - s->fadeDone ? fade : s->fadeDone + m;
-    }
+    s->mixer.Render(static_cast<std::int16_t*>(d.data), static_cast<int>(frames));
     d.chunk->offset = 0;
     d.chunk->stride = static_cast<std::int32_t>(stride);
     d.chunk->size = static_cast<std::uint32_t>(frames * stride);
@@ -386,12 +331,15 @@ struct PipeWirePlayer::Session {
       periods = nullptr;
     }
     active = false;
-    std::vector<std::int16_t>().swap(playing);
-    std::vector<std::int16_t>().swap(cut);
-    std::vector<std::uint8_t>().swap(waiting);
+    mixer.Stop(handed, handedCut);  // the real-time thread has gone with the context
+    Mixer::Samples().swap(handed);
+    Mixer::Samples().swap(handedCut);
+    Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }
 };
+
+PipeWirePlayer::PipeWirePlayer() : ServerThreadPlayer(kStreamFormat) {}
 
 PipeWirePlayer::~PipeWirePlayer() { Close(); }
 
@@ -415,23 +363,6 @@ void PipeWirePlayer::Run() {
   }
   session.Finish();
   SDL_TLSCleanup();
-}
-
-void SoundServerPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
-  const bool reaching = current_ && (current_->State() == Reach::Ready || current_->State() == Reach::Connecting);
-  if (!reaching) {
-    const bool pipewire = !(pulseNamed_ && pulse_.MayBeThere()) && pipewire_.MayBeThere();
-    ServerClipPlayer* next = pipewire ? static_cast<ServerClipPlayer*>(&pipewire_) : &pulse_;
-    if (current_ && current_ != next) current_->Close();
-    current_ = next;
-  }
-  current_->Play(wave, nowMs);
-}
-
-void SoundServerPlayer::Close() {
-  pipewire_.Close();
-  pulse_.Close();
-  current_ = nullptr;
 }
 
 }  // namespace ui

@@ -3,10 +3,9 @@
 // time when the first clip wants it): PipeWire does not rewind what it has
 // queued, so a large buffer would cost latency there; a stream of small
 // periods (1024 frames) that is set inactive between clips costs less than
-// its pulse server does. Each clip is converted whole on the player's own
-// thread and handed to PipeWire's real-time thread, which fills the stream's
-// buffers from it; the next clip cuts it at once, the cut one fading out
-// under its start. The game's thread only hands a clip over.
+// its pulse server does. Each clip, converted whole on the sound thread, is
+// handed through the player's own thread to PipeWire's real-time thread,
+// which fills the stream's buffers from its mixer (platform/audio/mixer.h).
 
 #include <atomic>
 #include <cstdint>
@@ -15,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/pulse_player.h"
+#include "platform/audio/pulse_player.h"  // MixerLabel
 #include "platform/audio/server_thread_player.h"
 
 namespace ui {
 
 class PipeWirePlayer : public ServerThreadPlayer {
  public:
-  PipeWirePlayer() = default;
+  PipeWirePlayer();
   ~PipeWirePlayer() override;
   PipeWirePlayer(const PipeWirePlayer&) = delete;
   PipeWirePlayer& operator=(const PipeWirePlayer&) = delete;
@@ -43,26 +42,6 @@ class PipeWirePlayer : public ServerThreadPlayer {
   std::atomic<bool> noLibrary_{false};
 
   friend struct Session;
-};
-
-// PipeWire's own API where PipeWire runs, PulseAudio's protocol otherwise
-// (or wherever the player named SDL's pulseaudio driver): chosen afresh each
-// time a server is to be reached.
-class SoundServerPlayer : public ServerClipPlayer {
- public:
-  SoundServerPlayer(PipeWirePlayer& pipewire, PulsePlayer& pulse, bool pulseNamed = false)
-      : pipewire_(pipewire), pulse_(pulse), pulseNamed_(pulseNamed) {}
-  void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
-  std::int64_t Tick(std::int64_t) override { return -1; }
-  void Close() override;
-  bool MayBeThere() override { return pipewire_.MayBeThere() || pulse_.MayBeThere(); }
-  Reach State() override { return current_ ? current_->State() : Reach::Off; }
-
- private:
-  PipeWirePlayer& pipewire_;
-  PulsePlayer& pulse_;
-  const bool pulseNamed_;
-  ServerClipPlayer* current_ = nullptr;
 };
 
 }  // namespace ui

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/audio/library.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -34,73 +36,41 @@ std::int64_t NowUs() {
       .count();
 }
 
-// libpulse's functions, found when the library is loaded: the game does not
-// link it, so that a game without a sound server never maps it.
+// The functions of libpulse the player calls (platform/audio/library.h).
+// clang-format off
+#define PULSE_FUNCTIONS(F)          \
+  F(pa_mainloop_new)                \
+  F(pa_mainloop_get_api)            \
+  F(pa_mainloop_run)                \
+  F(pa_mainloop_free)               \
+  F(pa_proplist_new)                \
+  F(pa_proplist_sets)               \
+  F(pa_proplist_free)               \
+  F(pa_context_new_with_proplist)   \
+  F(pa_context_set_state_callback)  \
+  F(pa_context_connect)             \
+  F(pa_context_get_state)           \
+  F(pa_context_disconnect)          \
+  F(pa_context_unref)               \
+  F(pa_stream_new_with_proplist)    \
+  F(pa_stream_set_state_callback)   \
+  F(pa_stream_connect_playback)     \
+  F(pa_stream_get_state)            \
+  F(pa_stream_write)                \
+  F(pa_stream_flush)                \
+  F(pa_stream_cork)                 \
+  F(pa_stream_is_corked)            \
+  F(pa_stream_disconnect)           \
+  F(pa_stream_unref)                \
+  F(pa_operation_unref)
+// clang-format on
+
 struct Library {
   void* handle = nullptr;
-// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a function and a member, not a value
-#define PULSE_FUNCTION(name) decltype(&::name) name = nullptr
-  PULSE_FUNCTION(pa_mainloop_new);
-  PULSE_FUNCTION(pa_mainloop_get_api);
-  PULSE_FUNCTION(pa_mainloop_run);
-  PULSE_FUNCTION(pa_mainloop_free);
-  PULSE_FUNCTION(pa_proplist_new);
-  PULSE_FUNCTION(pa_proplist_sets);
-  PULSE_FUNCTION(pa_proplist_free);
-  PULSE_FUNCTION(pa_context_new_with_proplist);
-  PULSE_FUNCTION(pa_context_set_state_callback);
-  PULSE_FUNCTION(pa_context_connect);
-  PULSE_FUNCTION(pa_context_get_state);
-  PULSE_FUNCTION(pa_context_disconnect);
-  PULSE_FUNCTION(pa_context_unref);
-  PULSE_FUNCTION(pa_stream_new_with_proplist);
-  PULSE_FUNCTION(pa_stream_set_state_callback);
-  PULSE_FUNCTION(pa_stream_connect_playback);
-  PULSE_FUNCTION(pa_stream_get_state);
-  PULSE_FUNCTION(pa_stream_write);
-  PULSE_FUNCTION(pa_stream_flush);
-  PULSE_FUNCTION(pa_stream_cork);
-  PULSE_FUNCTION(pa_stream_is_corked);
-  PULSE_FUNCTION(pa_stream_disconnect);
-  PULSE_FUNCTION(pa_stream_unref);
-  PULSE_FUNCTION(pa_operation_unref);
-#undef PULSE_FUNCTION
+  PULSE_FUNCTIONS(LIBRARY_FUNCTION)
 
   bool Load() {
-    handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    bool all = true;
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      all = all && function;
-    };
-#define PULSE_FIND(name) find(name, #name)
-    PULSE_FIND(pa_mainloop_new);
-    PULSE_FIND(pa_mainloop_get_api);
-    PULSE_FIND(pa_mainloop_run);
-    PULSE_FIND(pa_mainloop_free);
-    PULSE_FIND(pa_proplist_new);
-    PULSE_FIND(pa_proplist_sets);
-    PULSE_FIND(pa_proplist_free);
-    PULSE_FIND(pa_context_new_with_proplist);
-    PULSE_FIND(pa_context_set_state_callback);
-    PULSE_FIND(pa_context_connect);
-    PULSE_FIND(pa_context_get_state);
-    PULSE_FIND(pa_context_disconnect);
-    PULSE_FIND(pa_context_unref);
-    PULSE_FIND(pa_stream_new_with_proplist);
-    PULSE_FIND(pa_stream_set_state_callback);
-    PULSE_FIND(pa_stream_connect_playback);
-    PULSE_FIND(pa_stream_get_state);
-    PULSE_FIND(pa_stream_write);
-    PULSE_FIND(pa_stream_flush);
-    PULSE_FIND(pa_stream_cork);
-    PULSE_FIND(pa_stream_is_corked);
-    PULSE_FIND(pa_stream_disconnect);
-    PULSE_FIND(pa_stream_unref);
-    PULSE_FIND(pa_operation_unref);
-#undef PULSE_FIND
-    return all;
+    return LoadLibrary("libpulse.so.0", handle, [&](bool& all) { PULSE_FUNCTIONS(LIBRARY_FIND) });
   }
 };
 
@@ -126,11 +96,10 @@ struct PulsePlayer::Session {
   pa_time_event* corker = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  std::vector<std::uint8_t> waiting;  // a clip asked for before the stream was ready
+  Mixer::Samples waiting;  // a clip asked for before the stream was ready
   bool hasWaiting = false;
-  std::vector<std::int16_t> playing;  // the clip last written, as written
-  std::int64_t startedUs = 0;         // when it was written
-  WholeClips converted{kStreamFormat};
+  Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};  // the clip last written
+  std::int64_t startedUs = 0;                                    // when it was written
 
   explicit Session(PulsePlayer& p) : player(p) {}
 
@@ -165,7 +134,7 @@ struct PulsePlayer::Session {
 
   void TakeRequests() {
     bool quit = false, connect = false, hasClip = false;
-    std::vector<std::uint8_t> clip;
+    Mixer::Samples clip;
     {
       std::lock_guard<std::mutex> lock(player.mutex_);
       quit = player.quit_;
@@ -253,7 +222,7 @@ struct PulsePlayer::Session {
         s->SetState(Reach::Ready);
         if (s->hasWaiting) {
           s->hasWaiting = false;
-          std::vector<std::uint8_t> clip;
+          Mixer::Samples clip;
           clip.swap(s->waiting);
           s->Write(clip);
         }
@@ -267,36 +236,35 @@ struct PulsePlayer::Session {
     }
   }
 
-  // The clip is converted here, whole, then the buffer is flushed (the
-  // server drops the clip playing and rewinds) and the clip written, with
-  // the cut clip's next few milliseconds fading out under its start.
-  void Write(std::span<const std::uint8_t> wave) {
-    std::vector<std::int16_t> next = converted.Convert(wave);
-    const int channels = kStreamFormat.channels;
-    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+  // The clip is rendered through the mixer from where the server is in the
+  // clip it plays, so that the cut one's next few milliseconds fade out
+  // under its start; then the buffer is flushed (the server drops the clip
+  // playing and rewinds) and the clip written.
+  void Write(Mixer::Samples& clip) {
+    const auto frames = static_cast<int>(clip.size()) / kStreamFormat.channels;
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
-    if (!corked && !playing.empty()) {
-      const std::int64_t at = (now - startedUs) * kStreamFormat.frequency / 1'000'000;
-      const std::int64_t frames = static_cast<std::int64_t>(playing.size()) / channels;
-      if (at >= 0 && at < frames) {
-        const int n = static_cast<int>(std::min<std::int64_t>(fade, frames - at));
-        const auto samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
-        if (next.size() < samples) next.resize(samples);
-        MixFadingOut(next.data(), playing.data() + at * channels, n, channels, 0, fade);
-      }
+    Mixer::Samples gone, goneCut;
+    if (corked) {
+      mixer.Stop(gone, goneCut);  // nothing plays: nothing to fade
+    } else {
+      mixer.Seek((now - startedUs) * kStreamFormat.frequency / 1'000'000);
     }
+    mixer.Start(clip);
+    const int fade = kStreamFormat.frequency * kFadeMs / 1000;
+    std::vector<std::int16_t> written(static_cast<std::size_t>(mixer.Playing() ? std::max(frames, fade) : 0) *
+                                      kStreamFormat.channels);
+    mixer.Render(written.data(), static_cast<int>(written.size()) / kStreamFormat.channels);
     if (pa_operation* o = pa.pa_stream_flush(stream, nullptr, nullptr)) pa.pa_operation_unref(o);
-    playing.swap(next);
     startedUs = now;
-    if (!playing.empty()) {
-      pa.pa_stream_write(stream, playing.data(), playing.size() * sizeof(std::int16_t), nullptr, 0,
+    if (!written.empty()) {
+      pa.pa_stream_write(stream, written.data(), written.size() * sizeof(std::int16_t), nullptr, 0,
                          PA_SEEK_RELATIVE_ON_READ);
     }
-    if (corked && !playing.empty()) {
+    if (corked && !written.empty()) {
       if (pa_operation* o = pa.pa_stream_cork(stream, 0, nullptr, nullptr)) pa.pa_operation_unref(o);
     }
-    const std::uint64_t lengthUs = playing.size() / channels * 1'000'000ULL / kStreamFormat.frequency;
+    const std::uint64_t lengthUs = written.size() / kStreamFormat.channels * 1'000'000ULL / kStreamFormat.frequency;
     const timeval due = WallIn(lengthUs + kCorkAfterUs);
     api->time_restart(corker, &due);
   }
@@ -306,7 +274,8 @@ struct PulsePlayer::Session {
     api->time_restart(e, nullptr);
     if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
     if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
-    std::vector<std::int16_t>().swap(s->playing);
+    Mixer::Samples gone, goneCut;
+    s->mixer.Stop(gone, goneCut);
   }
 
   // The server went away or refused us: everything of the connection goes,
@@ -330,11 +299,14 @@ struct PulsePlayer::Session {
       pa.pa_context_unref(context);
       context = nullptr;
     }
-    std::vector<std::int16_t>().swap(playing);
-    std::vector<std::uint8_t>().swap(waiting);
+    Mixer::Samples gone, goneCut;
+    mixer.Stop(gone, goneCut);
+    Mixer::Samples().swap(waiting);
     hasWaiting = false;
   }
 };
+
+PulsePlayer::PulsePlayer() : ServerThreadPlayer(kStreamFormat) {}
 
 PulsePlayer::~PulsePlayer() { Close(); }
 

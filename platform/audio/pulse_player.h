@@ -2,11 +2,11 @@
 // Clips played through a sound server that speaks PulseAudio's protocol
 // (PulseAudio, or PipeWire's pulse server) with the server's own client
 // library, loaded at run time when the first clip wants it: one long-lived
-// stream with a large buffer that the server rewinds, each clip converted
-// and written whole, the buffer flushed to cut the clip playing (which fades
-// out under the next), and the stream corked once its clip has played out.
-// All of it runs on the player's own thread; the game's thread only hands
-// a clip over, so a slow or dead server never holds the game up.
+// stream with a large buffer that the server rewinds, each clip (converted
+// whole on the sound thread) rendered through a mixer and written whole,
+// the buffer flushed to cut the clip playing (which fades out under the
+// next), and the stream corked once its clip has played out. All of it runs
+// on the player's own thread, so a slow or dead server holds nothing up.
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +30,7 @@ struct MixerLabel {
 
 class PulsePlayer : public ServerThreadPlayer {
  public:
-  PulsePlayer() = default;
+  PulsePlayer();
   ~PulsePlayer() override;
   PulsePlayer(const PulsePlayer&) = delete;
   PulsePlayer& operator=(const PulsePlayer&) = delete;

@@ -40,7 +40,7 @@ void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fi
 
 }  // namespace
 
-SdlAudio::~SdlAudio() { Shutdown(); }
+SdlAudio::~SdlAudio() { Close(); }
 
 bool SdlAudio::Start() {
   if (up_) return true;
@@ -49,8 +49,9 @@ bool SdlAudio::Start() {
   return up_;
 }
 
-// A failed attempt shuts SDL's audio down again: its ALSA device watcher
-// would otherwise wake the game ten times a second for nothing. ALSA keeps
+// A failed attempt, and a device let go, shut SDL's audio down again: its
+// ALSA device watcher would otherwise wake the game ten times a second for
+// nothing, and its server drivers keep a connection of their own. ALSA keeps
 // the configuration it parsed for the attempt (some hundreds of KiB) until
 // told otherwise; it is read again at the next attempt.
 void SdlAudio::Stop() {
@@ -95,18 +96,14 @@ bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
 void SdlAudio::Close() {
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
+  Stop();
 }
 
 // Once paused, SDL's audio thread no longer calls the feed.
-void SdlAudio::Abandon() {
+void SdlAudio::Leave() {
   if (device_) SDL_PauseAudioDevice(device_, 1);
   device_ = 0;
   up_ = false;
-}
-
-void SdlAudio::Shutdown() {
-  Close();
-  Stop();
 }
 
 int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }

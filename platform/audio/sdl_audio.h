@@ -1,8 +1,9 @@
 #pragma once
 // SDL's audio as AudioOutput uses it: the audio subsystem started only when
-// a device is wanted, the default output device opened with a callback that
-// pulls converted samples from the feed, and a fingerprint of the sound
-// cards and servers a device could come from.
+// a device is wanted and shut down with it (its device watcher would wake
+// the game ten times a second for nothing), the default output device
+// opened with a callback that pulls converted samples from the feed, and a
+// fingerprint of the sound cards and servers a device could come from.
 
 #include <cstdint>
 #include <string>
@@ -20,18 +21,12 @@ class SdlAudio : public AudioSystem {
 
   bool Open(AudioFeed& feed, AudioFormat& format) override;
   void Close() override;
+  void Leave() override;
+  bool IsDevice(std::uint32_t device) override { return device != 0 && device == device_; }
   int OutputCount() override;
   std::string Setup() override;
   std::int64_t NowUs() override;
   void ThreadEnds() override;
-
-  // SDL's id of the open device, or 0.
-  std::uint32_t Device() const { return device_; }
-  // Closes the device and stops SDL's audio subsystem.
-  void Shutdown();
-  // At the program's end: silences the open device at once and leaves it,
-  // and SDL's audio, to go with the process.
-  void Abandon();
 
  private:
   bool Start();

@@ -6,9 +6,10 @@
 namespace ui {
 
 void ServerThreadPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
+  std::vector<std::int16_t> clip = converted_.Convert(wave);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    clip_.assign(wave.begin(), wave.end());
+    clip_.swap(clip);
     hasClip_ = true;
     if (state_ != Reach::Ready && state_ != Reach::Connecting) {
       connect_ = true;

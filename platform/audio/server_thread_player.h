@@ -1,8 +1,9 @@
 #pragma once
-// The game's side of a sound server player: the clip handed over, the
+// The sound thread's side of a sound server player: the clip converted
+// whole for the server's stream and handed over (the last one wins), the
 // player's own thread started with the first clip and woken for each one,
-// and what the two threads share. The thread's side (connecting, the
-// stream, writing and cutting clips) is each server's own `Run`.
+// and what the two threads share. The player thread's side (connecting,
+// the stream, playing clips through its mixer) is each server's own `Run`.
 
 #include <atomic>
 #include <cstdint>
@@ -12,12 +13,13 @@
 #include <vector>
 
 #include "platform/audio/clip_player.h"
+#include "platform/audio/wave.h"
 
 namespace ui {
 
-class ServerThreadPlayer : public ServerClipPlayer {
+class ServerThreadPlayer : public Output {
  public:
-  // Copies the clip for the player's thread, asks it to connect if it is
+  // Converts the clip for the player's thread, asks it to connect if it is
   // not connected or connecting, and wakes it (starting it the first time).
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
   std::int64_t Tick(std::int64_t) override { return -1; }
@@ -27,7 +29,7 @@ class ServerThreadPlayer : public ServerClipPlayer {
   Reach State() override { return state_; }
 
  protected:
-  ServerThreadPlayer() = default;
+  explicit ServerThreadPlayer(const AudioFormat& stream) : converted_(stream) {}
   // Runs on the player's thread until it is asked to quit; a player's
   // destructor calls Close() first.
   virtual void Run() = 0;
@@ -36,8 +38,9 @@ class ServerThreadPlayer : public ServerClipPlayer {
   std::thread thread_;
   int wake_ = -1;  // an eventfd the player thread watches
   std::atomic<Reach> state_{Reach::Off};
-  std::mutex mutex_;  // guards what follows against the player thread
-  std::vector<std::uint8_t> clip_;
+  WholeClips converted_;  // the sound thread's
+  std::mutex mutex_;      // guards what follows against the player thread
+  std::vector<std::int16_t> clip_;
   bool hasClip_ = false;
   bool connect_ = false;
   bool quit_ = false;

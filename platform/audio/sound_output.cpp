@@ -1,58 +1,115 @@
 #include "platform/audio/sound_output.h"
 
 #include <algorithm>
-#include <string_view>
+#include <utility>
 
 namespace ui {
 
-bool SoundOutput::ServerWanted(const char* sdlAudioDriver) {
-  if (!sdlAudioDriver || !*sdlAudioDriver) return true;
-  const std::string_view driver = sdlAudioDriver;
-  return driver == "pulseaudio" || driver == "pipewire";
-}
+namespace {
+
+// Marks an output that failed with a setup; no setup is empty.
+constexpr const char* kNotFailed = "";
+
+}  // namespace
+
+SoundOutput::SoundOutput(std::vector<Output*> outputs, AudioSystem& system)
+    : outputs_(std::move(outputs)), system_(system), failedWith_(outputs_.size()) {}
 
 void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  device_.FirstFrameShown(nowMs);
   std::vector<std::uint8_t> clip;
   clip.swap(pending_);
   if (!clip.empty()) Play(clip, nowMs);
 }
 
-// A server is asked when it may be there at all, unless it failed already
-// with the same sound setup.
-bool SoundOutput::MayTryServer() {
-  if (!serverAllowed_ || !server_.MayBeThere()) return false;
-  const std::string setup = system_.Setup();
-  if (serverFailed_ && setup == failedWith_) return false;
-  tryingWith_ = setup;
-  return true;
+bool SoundOutput::MayTry(std::size_t i, const std::string& setup) const {
+  return outputs_[i]->MayBeThere() && (failedWith_[i].empty() || failedWith_[i] != setup);
+}
+
+void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from) {
+  bool setupRead = false;
+  for (std::size_t i = from; i < outputs_.size(); ++i) {
+    if (current_ >= 0 && i >= static_cast<std::size_t>(current_)) break;  // the one playing is the best
+    if (!std::exchange(setupRead, true)) setup_ = system_.Setup();
+    if (!MayTry(i, setup_)) continue;
+    Output& output = *outputs_[i];
+    output.Play(wave, nowMs);
+    switch (output.State()) {
+      case Output::Reach::Ready:
+        TakeOver(i);
+        return;
+      case Output::Reach::Connecting:
+        reaching_ = static_cast<int>(i);
+        reachingSince_ = nowMs;
+        held_.assign(wave.begin(), wave.end());
+        heldAt_ = nowMs;
+        return;
+      default:
+        Failed(i);
+        break;
+    }
+  }
+  if (current_ >= 0) outputs_[static_cast<std::size_t>(current_)]->Play(wave, nowMs);
+}
+
+void SoundOutput::Failed(std::size_t i) {
+  failedWith_[i] = setup_.empty() ? " " : setup_;
+  outputs_[i]->Close();
+}
+
+// The output that answered takes the clips; the ones after it are let go.
+void SoundOutput::TakeOver(std::size_t i) {
+  current_ = static_cast<int>(i);
+  failedWith_[i] = kNotFailed;
+  held_.clear();
+  for (std::size_t j = i + 1; j < outputs_.size(); ++j) outputs_[j]->Close();
 }
 
 void SoundOutput::Settle(std::int64_t nowMs) {
-  if (!deciding_) {
-    if (onServer_ && server_.State() != ServerClipPlayer::Reach::Ready) onServer_ = false;
+  if (awaited_) Await();
+  if (current_ >= 0 && outputs_[static_cast<std::size_t>(current_)]->State() != Output::Reach::Ready) {
+    current_ = -1;  // gone (a server killed, a device let go): the next clip asks again
+  }
+  if (reaching_ < 0 || awaited_) return;
+  const auto i = static_cast<std::size_t>(reaching_);
+  const Output::Reach reach = outputs_[i]->State();
+  if (reach == Output::Reach::Connecting) {
+    if (nowMs - reachingSince_ < kGiveUpMs) return;
+    // A server that does not answer holds back no clip: the one held is
+    // dropped (a click 3 s late is worse than none), and so is the one the
+    // server would play once connected.
+    awaited_ = true;
+    held_.clear();
+    outputs_[i]->Play({}, nowMs);
     return;
   }
-  ServerClipPlayer::Reach reach = server_.State();
-  if (reach == ServerClipPlayer::Reach::Connecting && nowMs - decidingSince_ >= kGiveUpMs) {
-    server_.Close();  // a server that does not answer is as good as none
-    reach = ServerClipPlayer::Reach::Failed;
+  reaching_ = -1;
+  if (reach == Output::Reach::Ready) {
+    TakeOver(i);
+    return;
   }
-  if (reach == ServerClipPlayer::Reach::Ready) {
-    deciding_ = false;
-    onServer_ = true;
-    serverFailed_ = false;
-    held_.clear();
-    device_.Close();
-  } else if (reach == ServerClipPlayer::Reach::Failed || reach == ServerClipPlayer::Reach::Off) {
-    deciding_ = false;
-    serverFailed_ = true;
-    failedWith_ = tryingWith_;
-    std::vector<std::uint8_t> clip;
-    clip.swap(held_);
-    if (!clip.empty() && nowMs - heldAt_ <= kHeldClipMs) device_.Play(clip, nowMs);
+  Failed(i);
+  std::vector<std::uint8_t> clip;
+  clip.swap(held_);
+  if (!clip.empty() && nowMs - heldAt_ <= kHeldClipMs) Walk(clip, nowMs, i + 1);
+}
+
+// A server given up on that answers after all takes the clips from then on,
+// on the connection already made; one that fails is like any that failed;
+// a changed sound setup is asked afresh.
+void SoundOutput::Await() {
+  const auto i = static_cast<std::size_t>(reaching_);
+  const Output::Reach reach = outputs_[i]->State();
+  if (reach == Output::Reach::Connecting && system_.Setup() == setup_) return;
+  awaited_ = false;
+  reaching_ = -1;
+  if (reach == Output::Reach::Ready) {
+    TakeOver(i);
+  } else if (reach == Output::Reach::Connecting) {
+    outputs_[i]->Close();
+  } else {
+    Failed(i);
   }
 }
 
@@ -62,34 +119,33 @@ void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
     return;
   }
   Settle(nowMs);
-  if (!deciding_ && !onServer_ && MayTryServer()) {
-    deciding_ = true;
-    decidingSince_ = nowMs;
-  }
-  if (deciding_) {
+  if (awaited_) return;  // silent while a server given up on may still answer
+  if (reaching_ >= 0) {
     held_.assign(wave.begin(), wave.end());
     heldAt_ = nowMs;
-  }
-  if (deciding_ || onServer_) {
-    server_.Play(wave, nowMs);
+    outputs_[static_cast<std::size_t>(reaching_)]->Play(wave, nowMs);
     return;
   }
-  device_.Play(wave, nowMs);
+  Walk(wave, nowMs, 0);
 }
 
 std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
   Settle(nowMs);
-  std::int64_t next = device_.Tick(nowMs);
-  const std::int64_t serverNext = server_.Tick(nowMs);
-  if (serverNext >= 0) next = next < 0 ? serverNext : std::min(next, serverNext);
-  if (deciding_) next = next < 0 ? nowMs + kLookInMs : std::min(next, nowMs + kLookInMs);
+  std::int64_t next = -1;
+  for (Output* output : outputs_) {
+    const std::int64_t due = output->Tick(nowMs);
+    if (due >= 0) next = next < 0 ? due : std::min(next, due);
+  }
+  if (reaching_ >= 0 && !awaited_) next = next < 0 ? nowMs + kLookInMs : std::min(next, nowMs + kLookInMs);
   return next;
 }
 
+void SoundOutput::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string(kNotFailed)); }
+
 void SoundOutput::Close() {
-  server_.Close();
-  device_.Close();
-  deciding_ = onServer_ = false;
+  for (Output* output : outputs_) output->Close();
+  current_ = reaching_ = -1;
+  awaited_ = false;
   held_.clear();
   pending_.clear();
 }

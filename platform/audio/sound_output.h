@@ -1,12 +1,22 @@
 #pragma once
-// The game's sound, whichever way it goes: where the desktop's sound server
-// answers, clips go to it through its own client library (cheap, and shown
-// in the desktop's mixer); where none answers, to SDL's audio device, whose
-// life platform/audio/audio_output.h keeps. The server is asked after the first
-// frame, by the first clip; while it is being reached the game's loop looks
-// in every few milliseconds, and a clip asked for then goes to the device
-// if no server answers. A server that goes is asked again by the next clip,
-// and after that only once the sound setup has changed.
+// Where the game's clips go: the first of an ordered list of outputs that
+// answers (PipeWire's own stream, PulseAudio's protocol, SDL's device),
+// with silence last. Every rule of the choice is here:
+// - no output is reached before the first frame is on screen; the last
+//   clip asked for before then plays once it is;
+// - while an output is being reached (a server connects) the last clip
+//   asked for is held; the sound thread looks in every few milliseconds;
+// - an output that fails is passed over for the next, which plays the held
+//   clip if it is at most 500 ms old;
+// - a server that has not answered within 3 s is given up on without trying
+//   the outputs after it, since SDL's device would go to the same server
+//   and wait on it the same way: the game is silent, the connection is left
+//   to answer, and takes the clips once it does;
+// - an output that failed is not tried again until the sound setup (or the
+//   list of devices) changes; one that goes while it plays is asked again by
+//   the next clip.
+// Runs on the sound thread (platform/audio/sound_thread.h), never on the
+// game's.
 
 #include <cstdint>
 #include <span>
@@ -20,44 +30,45 @@ namespace ui {
 
 class SoundOutput {
  public:
-  // How often the loop looks in while a server is being reached, and how
-  // long it is waited for; a clip held longer than kHeldClipMs is let go.
+  // How often the loop looks in while an output is being reached, how long
+  // it is waited for, and how old a held clip may be when the next plays it.
   static constexpr std::int64_t kLookInMs = 5;
   static constexpr std::int64_t kGiveUpMs = 3000;
   static constexpr std::int64_t kHeldClipMs = 500;
 
-  // `serverAllowed` is false when the player named another sound system.
-  SoundOutput(ServerClipPlayer& server, AudioOutput& device, AudioSystem& system, bool serverAllowed = true)
-      : server_(server), device_(device), system_(system), serverAllowed_(serverAllowed) {}
+  // `outputs` in the order they are tried; `system` tells the sound setup.
+  SoundOutput(std::vector<Output*> outputs, AudioSystem& system);
 
   void FirstFrameShown(std::int64_t nowMs);
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
   std::int64_t Tick(std::int64_t nowMs);
+  // A device came or went: every output may be tried again.
+  void DevicesChanged();
   void Close();
-  // Whether clips now go to the server.
-  bool OnServer() const { return onServer_; }
-
-  // Whether SDL_AUDIODRIVER (when set) names a driver that plays to a
-  // sound server.
-  static bool ServerWanted(const char* sdlAudioDriver);
+  // The output the clips go to now, or null.
+  Output* Current() const { return current_ < 0 ? nullptr : outputs_[static_cast<std::size_t>(current_)]; }
 
  private:
+  bool MayTry(std::size_t i, const std::string& setup) const;
+  // Hands `wave` to the first output from `from` on that may be tried.
+  void Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from);
   void Settle(std::int64_t nowMs);
-  bool MayTryServer();
+  void Failed(std::size_t i);
+  void TakeOver(std::size_t i);
+  void Await();
 
-  ServerClipPlayer& server_;
-  AudioOutput& device_;
+  std::vector<Output*> outputs_;
   AudioSystem& system_;
-  const bool serverAllowed_;
+  std::vector<std::string> failedWith_;  // each output's setup when it failed, or ""
+  std::string setup_;                    // the sound setup when the output below was tried
   bool firstFrameShown_ = false;
   std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
-  bool deciding_ = false;              // the server is being reached
-  std::int64_t decidingSince_ = 0;
+  int current_ = -1;                   // the output the clips go to
+  int reaching_ = -1;                  // the output being reached
+  std::int64_t reachingSince_ = 0;
+  bool awaited_ = false;            // `reaching_` was given up on, and may still answer
   std::vector<std::uint8_t> held_;  // the last clip asked for meanwhile
   std::int64_t heldAt_ = 0;
-  bool onServer_ = false;
-  bool serverFailed_ = false;  // it failed with the setup below
-  std::string failedWith_, tryingWith_;
 };
 
 }  // namespace ui

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-// Converting a whole clip at once is for the tests and the benchmarks, which
-// compare it with what the device is fed; the game converts as it plays, so
-// this lives apart and stays out of the game's program.
+// A whole clip as bytes is for the tests and the benchmarks, which compare
+// it with what an output is fed; it lives apart and stays out of the game's
+// program.
 
 namespace ui {
 

@@ -17,11 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/pipewire_player.h"
-#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_output.h"
+#include "platform/audio/sound_system.h"
+#include "platform/audio/sound_thread.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/x11_monitors.h"
 #include "platform/sdl/x11_window.h"
@@ -227,16 +225,9 @@ struct SdlBackend::Impl {
   Bitmap icon;  // the window's icon, set once the first frame is up
   bool firstFrameShown = false;
   // Sound: the desktop's sound server, or else SDL's audio device, reached
-  // after the first frame is on screen, so the window never waits for the
-  // sound system (platform/audio/sound_output.h).
-  SdlAudio audio;
-  AudioOutput device{audio};
-  PulsePlayer pulse;
-  PipeWirePlayer pipewire;
-  SoundServerPlayer server{
-      pipewire, pulse,
-      std::string_view(SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "") == "pulseaudio"};
-  SoundOutput sound{server, device, audio, SoundOutput::ServerWanted(SDL_getenv("SDL_AUDIODRIVER"))};
+  // on the sound thread after the first frame is on screen; the game's
+  // thread only hands clips over (platform/audio/sound_thread.h).
+  std::unique_ptr<SoundThread> sound;
   bool exiting = false;  // the program ends with this backend
 
   std::string problem;  // why no window could be opened
@@ -421,14 +412,12 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
       return;
     case SDL_AUDIODEVICEREMOVED:
       // Headphones unplugged: the next clip goes to the new default device.
-      if (event.adevice.iscapture) return;
-      device.FinishOpening();  // so that the open device is known
-      device.OutputRemoved(event.adevice.which == audio.Device());
+      if (!event.adevice.iscapture) sound->OutputRemoved(event.adevice.which);
       return;
     case SDL_AUDIODEVICEADDED:
       // A device plugged in may be the new default; devices listed at start
       // arrive here too and change nothing.
-      if (!event.adevice.iscapture) device.OutputAdded(static_cast<int>(event.adevice.which));
+      if (!event.adevice.iscapture) sound->OutputAdded(static_cast<int>(event.adevice.which));
       return;
     case SDL_DISPLAYEVENT:
       FitDesktop();
@@ -491,28 +480,24 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
   const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
-  impl_->pulse.SetLabel(label);
-  impl_->pipewire.SetLabel(label);
+  // SDL_AUDIODRIVER (or the same hint set in the program) names the sound
+  // system: a server's, or another that keeps the servers out.
+  impl_->sound = std::make_unique<SoundThread>(
+      std::make_unique<SdlAudio>(), SoundServers(SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER)), label));
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.physicalWidth > 0 && settings.icon.physicalHeight > 0) impl_->icon = settings.icon;
 }
 
 void SdlBackend::PrepareToExit() { impl_->exiting = true; }
 
-bool SdlBackend::SoundDeviceOpen() { return impl_->device.IsOpen() || impl_->sound.OnServer(); }
+bool SdlBackend::SoundDeviceOpen() { return impl_->sound->DeviceOpen(10); }
 
 SdlBackend::~SdlBackend() {
   // Closing an open device waits for SDL's audio thread to play out two
-  // buffers and for the sound server; at the end of the program it is only
-  // silenced, and goes with the process.
-  // A sound server's connection is simply closed.
-  impl_->server.Close();
-  const bool leaveAudio = impl_->device.IsOpen() && impl_->exiting;
-  if (leaveAudio) {
-    impl_->audio.Abandon();
-  } else {
-    impl_->audio.Shutdown();
-  }
+  // buffers; at the end of the program it is only silenced, and goes with
+  // the process. A sound thread still waiting on the sound system is left
+  // to it, and SDL's audio with it.
+  const bool leaveAudio = !impl_->sound->End(impl_->exiting);
   impl_->sender.Forget();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   impl_->LetInRequestsToEnd();
@@ -546,11 +531,6 @@ void SdlBackend::PollInput(App& app) {
 }
 
 void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
-  // An open device keeps SDL's audio thread waking for every buffer, played
-  // or silent; after a while without a clip it is closed, and the next clip
-  // opens it again.
-  const std::int64_t letGoAtMs = impl_->sound.Tick(NowMs());
-  if (letGoAtMs >= 0) deadlineUs = deadlineUs < 0 ? letGoAtMs * 1000 : std::min(deadlineUs, letGoAtMs * 1000);
   SDL_Event event;
   if (impl_->xFd >= 0) {
     // On X the wait is one sleep on the display connection, to the
@@ -818,7 +798,7 @@ void SdlBackend::Impl::FinishStartUp() {
   SDL_RaiseWindow(window);
   ApplyIcon();
   if (!cursorVisible) SDL_ShowCursor(SDL_DISABLE);
-  sound.FirstFrameShown(MonotonicUs() / 1000);
+  sound->FirstFrameShown();
 }
 
 void SdlBackend::SetCursorVisible(bool visible) {
@@ -826,7 +806,7 @@ void SdlBackend::SetCursorVisible(bool visible) {
   if (impl_->firstFrameShown) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) { impl_->sound.Play(wave, NowMs()); }
+void SdlBackend::PlayWave(std::span<const std::uint8_t> wave) { impl_->sound->Play(wave); }
 
 void SdlBackend::Impl::ApplyIcon() {
   if (icon.physicalWidth <= 0) return;

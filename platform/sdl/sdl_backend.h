@@ -1,8 +1,9 @@
 #pragma once
 // The real backend: one borderless window the size of the desktop showing
 // the front screen, mouse and keyboard translated to the game's codes, the
-// cursor shown from the display counter, and clips played on one audio
-// device. The loop sleeps in SDL until input or the next timer is due.
+// cursor shown from the display counter, and clips handed to the sound
+// thread, which plays them through the desktop's sound server or SDL's
+// audio device. The loop sleeps in SDL until input or the next timer is due.
 
 #include <cstdint>
 #include <memory>

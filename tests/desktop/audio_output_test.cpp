@@ -3,7 +3,8 @@
 // clip, following devices and a sound server that go and come, silent and
 // patient when nothing opens; what the device's thread plays: the clip
 // last started, from its start, at its own rate, the one it cut fading out;
-// and the choice between a sound server and the device.
+// the choice between a sound server and the device; and the sound thread,
+// which the game's thread never waits for.
 
 #include "platform/audio/audio_output.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +21,15 @@
 #include <future>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/resources.h"
+#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/sound_output.h"
+#include "platform/audio/sound_system.h"
+#include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
 namespace {
@@ -33,7 +40,11 @@ using Bytes = std::vector<std::uint8_t>;
 // the sound setup changed, and the device's thread run one buffer at a time.
 class FakeAudio : public ui::AudioSystem {
  public:
+  ~FakeAudio() override {
+    if (gone) gone->set_value();
+  }
   bool Open(ui::AudioFeed& feed, ui::AudioFormat& format) override {
+    if (entered) std::exchange(entered, nullptr)->set_value();
     if (gate.valid()) gate.wait();
     log.push_back(willOpen ? "open" : "open failed");
     if (!willOpen) return false;
@@ -58,8 +69,10 @@ class FakeAudio : public ui::AudioSystem {
   }
   static constexpr ui::AudioFormat kFormat{44100, AUDIO_S16LSB, 2};
   bool willOpen = true;
-  std::shared_future<void> gate;  // when set, opening waits until it is ready
-  std::int64_t nowUs = 0;
+  std::shared_future<void> gate;          // when set, opening waits until it is ready
+  std::promise<void>* entered = nullptr;  // told when an open begins
+  std::promise<void>* gone = nullptr;     // told when the fake goes
+  std::atomic<std::int64_t> nowUs = 0;
   std::string setup = "card 1";
   int outputs = 1;
   std::vector<std::string> log;
@@ -114,51 +127,12 @@ using Log = std::vector<std::string>;
 
 class AudioOutputTest : public ::testing::Test {
  protected:
-  AudioOutputTest() { output.FirstFrameShown(0); }
   ::testing::AssertionResult PlaysWhole(int id) { return ::PlaysWhole(output, audio, id); }
   FakeAudio audio;
-  ui::AudioOutput output{audio, ui::AudioOutput::Opening::InPlace};
+  ui::AudioOutput output{audio};
 };
 
 // --- the device's life ---------------------------------------------------------
-
-TEST(AudioOutputStartUp, AClipBeforeTheFirstFrameIsHeldAndPlaysOnceTheFrameIsUp) {
-  FakeAudio audio;
-  ui::AudioOutput output(audio, ui::AudioOutput::Opening::InPlace);
-  output.Play(Clip(61), 0);
-  output.Play(Clip(73), 10);  // the last one asked for is the one that plays
-  EXPECT_EQ(audio.log, Log{}) << "nothing may hold back the first frame";
-  output.FirstFrameShown(40);
-  EXPECT_EQ(audio.log, Log{"open"});
-  EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
-}
-
-// In the game the device is opened on a thread of its own: starting a clip
-// never waits for the sound system. The clip that asked for the device, or
-// the last one asked for while it opened, starts once it is open; a failed
-// open is not tried again until the sound setup changes.
-TEST(AudioOutputInBackground, StartingAClipNeverWaitsForTheDeviceToOpen) {
-  FakeAudio audio;
-  std::promise<void> letOpen;
-  audio.gate = letOpen.get_future().share();
-  ui::AudioOutput output(audio);
-  output.FirstFrameShown(0);
-  output.Play(Clip(61), 0);  // returns although the device cannot open yet
-  output.Play(Clip(64), 10);
-  EXPECT_EQ(output.Tick(20), 5010) << "asked again later, not polled";
-  letOpen.set_value();
-  EXPECT_TRUE(output.IsOpen());
-  EXPECT_EQ(audio.log, Log{"open"});
-  EXPECT_TRUE(PlaysWhole(output, audio, 64));
-
-  output.Close();
-  audio.willOpen = false;
-  output.Play(Clip(61), 100);
-  EXPECT_FALSE(output.IsOpen());
-  output.Play(Clip(61), 200);
-  EXPECT_FALSE(output.IsOpen());
-  EXPECT_EQ(audio.log, (Log{"open", "close", "open failed"})) << "tried once for the same setup";
-}
 
 TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {
   output.Play(Clip(64), 1000);  // 74 ms
@@ -225,19 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeviceChange>& info) { return std::string(info.param.what); });
 
 TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterAChange) {
+  ui::SoundOutput sound{{&output}, audio};
+  sound.FirstFrameShown(0);
   audio.willOpen = false;
-  for (int i = 0; i < 5; ++i) output.Play(Clip(64), 100 * i);
+  for (int i = 0; i < 5; ++i) sound.Play(Clip(64), 100 * i);
   EXPECT_EQ(audio.log, Log{"open failed"}) << "each clip would otherwise pay for a failed open";
-  EXPECT_EQ(output.Tick(1000), -1);
+  EXPECT_EQ(sound.Tick(1000), -1);
 
   audio.setup = "card 1, server";  // a sound server came
-  output.Play(Clip(64), 1000);
-  output.Play(Clip(64), 1100);
+  sound.Play(Clip(64), 1000);
+  sound.Play(Clip(64), 1100);
   EXPECT_EQ(audio.log, (Log{"open failed", "open failed"}));
 
-  output.OutputAdded(0);  // so did a device
+  if (output.OutputAdded(0)) sound.DevicesChanged();  // so did a device
   audio.willOpen = true;
-  output.Play(Clip(61), 1200);
+  sound.Play(Clip(61), 1200);
   EXPECT_EQ(audio.log, (Log{"open failed", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(61));
 }
@@ -247,16 +223,19 @@ TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterACh
 // one, and the server's return (its socket made anew) is a change that
 // makes the next clip try again.
 TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
-  output.Play(Clip(61), 0);
+  ui::SoundOutput sound{{&output}, audio};
+  sound.FirstFrameShown(0);
+  sound.Play(Clip(61), 0);
   output.OutputRemoved(true);  // the server is gone
+  sound.DevicesChanged();
   audio.willOpen = false;
   audio.setup = "socket gone";
-  output.Play(Clip(64), 500);
-  output.Play(Clip(64), 600);
+  sound.Play(Clip(64), 500);
+  sound.Play(Clip(64), 600);
   EXPECT_FALSE(output.IsOpen());
   audio.willOpen = true;
   audio.setup = "socket made anew";  // the server is back
-  output.Play(Clip(75), 700);
+  sound.Play(Clip(75), 700);
   EXPECT_EQ(audio.log, (Log{"open", "close", "open failed", "open"}));
   EXPECT_TRUE(PlaysWhole(75));
 }
@@ -394,11 +373,45 @@ TEST_F(AudioOutputTest, EveryClipPlaysWholeAtItsOwnRate) {
   }
 }
 
+// --- the mixer, as a server's player uses it -----------------------------------------
+
+// PulseAudio's player renders each clip whole from where the server is in
+// the clip it plays (Seek): the cut clip fades out from exactly there under
+// the new one's start; a stream at rest (Stop) leaves nothing to fade.
+TEST(MixerTest, AClipRenderedWholeFadesTheCutOneFromWhereTheServerIs) {
+  constexpr int kFade = 48000 * ui::kFadeMs / 1000;
+  ui::Mixer mixer(48000, 1);
+  ui::Mixer::Samples tone(4800), click(600, 1000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i * 37 % 16000) - 8000;
+  const ui::Mixer::Samples toneCopy = tone, clickCopy = click;
+  std::vector<std::int16_t> out(4800);
+  mixer.Start(tone);
+  mixer.Render(out.data(), 4800);
+  mixer.Seek(1000);  // the server has played 1000 frames of the tone
+  mixer.Start(click);
+  std::vector<std::int16_t> written(600);
+  mixer.Render(written.data(), 600);
+  for (int f = 0; f < kFade; ++f) {
+    ASSERT_EQ(written[f], clickCopy[f] + toneCopy[1000 + f] * (kFade - f) / kFade) << "frame " << f;
+  }
+  EXPECT_EQ(std::vector<std::int16_t>(written.begin() + kFade, written.end()),
+            std::vector<std::int16_t>(clickCopy.begin() + kFade, clickCopy.end()))
+      << "the click alone after the fade";
+
+  ui::Mixer::Samples gone, goneCut, again = clickCopy;
+  mixer.Stop(gone, goneCut);
+  EXPECT_EQ(gone, clickCopy) << "what the mixer let go of comes back to be freed";
+  mixer.Start(again);
+  mixer.Render(written.data(), 600);
+  EXPECT_EQ(written, clickCopy) << "nothing under a clip after a stop";
+  EXPECT_FALSE(mixer.Playing());
+}
+
 // --- a sound server, or else the device -------------------------------------------
 
 // A sound server's client as the test plays it: it answers, refuses or
 // stays silent when asked, and can go away.
-class FakeServer : public ui::ServerClipPlayer {
+class FakeServer : public ui::Output {
  public:
   void Play(std::span<const std::uint8_t> wave, std::int64_t) override {
     if (reach == Reach::Off || reach == Reach::Failed) {
@@ -430,11 +443,11 @@ class SoundOutputTest : public ::testing::Test {
   }
   FakeAudio audio;
   FakeServer server;
-  ui::AudioOutput device{audio, ui::AudioOutput::Opening::InPlace};
-  ui::SoundOutput sound{server, device, audio};
+  ui::AudioOutput device{audio};
+  ui::SoundOutput sound{{&server, &device}, audio};
 };
 
-using Reach = ui::ServerClipPlayer::Reach;
+using Reach = ui::Output::Reach;
 
 TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpened) {
   sound.Play(Clip(73), 100);
@@ -442,7 +455,7 @@ TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpene
   sound.Play(Clip(64), 103);
   server.reach = Reach::Ready;
   EXPECT_EQ(sound.Tick(104), -1) << "and stops looking once it answered";
-  EXPECT_TRUE(sound.OnServer());
+  EXPECT_EQ(sound.Current(), &server);
   sound.Play(Clip(61), 200);
   EXPECT_EQ(server.clips, (std::vector<Bytes>{Wave(73), Wave(64), Wave(61)}));
   EXPECT_EQ(audio.log, Log{});
@@ -458,36 +471,80 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   EXPECT_EQ(audio.Pull(4096), Start(73, 4096));
   sound.Play(Clip(64), 200);
   sound.Play(Clip(61), 300);
-  EXPECT_EQ(server.log, Log{"connect"}) << "asked once for the same setup";
+  EXPECT_EQ(server.log, (Log{"connect", "close"})) << "asked once for the same setup, and let go";
   EXPECT_TRUE(PlaysWhole(device, audio, 61));
 
   // No socket at all: the server is not even asked.
   FakeServer none;
   none.socket = false;
   FakeAudio other;
-  ui::AudioOutput otherDevice{other, ui::AudioOutput::Opening::InPlace};
-  ui::SoundOutput withoutServer{none, otherDevice, other};
+  ui::AudioOutput otherDevice{other};
+  ui::SoundOutput withoutServer{{&none, &otherDevice}, other};
   withoutServer.FirstFrameShown(0);
   withoutServer.Play(Clip(64), 10);
   EXPECT_EQ(none.log, Log{});
   EXPECT_EQ(other.log, Log{"open"});
 
-  // SDL_AUDIODRIVER naming another sound system keeps the server out.
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted(nullptr));
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pulseaudio"));
-  EXPECT_TRUE(ui::SoundOutput::ServerWanted("pipewire"));
-  EXPECT_FALSE(ui::SoundOutput::ServerWanted("dummy"));
-  EXPECT_FALSE(ui::SoundOutput::ServerWanted("alsa"));
+  // SDL_AUDIODRIVER naming another sound system keeps the servers out.
+  EXPECT_EQ(ui::SoundSystemNamed(nullptr), ui::SoundSystem::Any);
+  EXPECT_EQ(ui::SoundSystemNamed(""), ui::SoundSystem::Any);
+  EXPECT_EQ(ui::SoundSystemNamed("pulseaudio"), ui::SoundSystem::PulseAudio);
+  EXPECT_EQ(ui::SoundSystemNamed("pipewire"), ui::SoundSystem::PipeWire);
+  EXPECT_EQ(ui::SoundSystemNamed("dummy"), ui::SoundSystem::Other);
+  EXPECT_EQ(ui::SoundSystemNamed("alsa"), ui::SoundSystem::Other);
+  EXPECT_TRUE(ui::SoundServers(ui::SoundSystem::Other, {}).empty());
+  for (const auto named : {ui::SoundSystem::Any, ui::SoundSystem::PipeWire, ui::SoundSystem::PulseAudio}) {
+    const auto servers = ui::SoundServers(named, {});
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(dynamic_cast<ui::PulsePlayer*>(servers.front().get()) != nullptr, named == ui::SoundSystem::PulseAudio)
+        << "PulseAudio's protocol first only where it is named";
+  }
 }
 
-TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpAndAStaleClipIsNotPlayedLate) {
+// A server that accepts and never answers (stopped, or hung) is given up on
+// after 3 s without SDL's device, which would go to the same server and
+// wait on it the same way. The game is silent meanwhile; the connection is
+// kept, and when the server answers after all the clips go to it.
+TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpWithoutTheDeviceAndTakenWhenItAnswers) {
   sound.Play(Clip(64), 100);
   EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs - 1), 100 + ui::SoundOutput::kGiveUpMs + 4);
-  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1);
-  EXPECT_EQ(server.log, (Log{"connect", "close"}));
-  EXPECT_EQ(audio.log, Log{}) << "a click 3 s late is worse than none";
+  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1) << "no looking in once given up";
+  EXPECT_EQ(server.clips.back(), Bytes{}) << "a click 3 s late is worse than none";
   sound.Play(Clip(61), 5000);
-  EXPECT_EQ(audio.log, Log{"open"});
+  sound.Play(Clip(75), 6000);
+  EXPECT_EQ(audio.log, Log{}) << "the device would wait on the same server";
+  EXPECT_EQ(server.log, Log{"connect"}) << "one connection, kept";
+  EXPECT_EQ(server.clips.size(), 2u);
+
+  server.reach = Reach::Ready;  // it answers after all
+  sound.Play(Clip(76), 7000);
+  EXPECT_EQ(server.clips.back(), Wave(76));
+  EXPECT_EQ(server.log, Log{"connect"});
+  EXPECT_EQ(audio.log, Log{});
+}
+
+// One that fails in the end is like any server that failed; one whose
+// setup changes meanwhile (a server started anew) is asked afresh.
+TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
+  sound.Play(Clip(64), 0);
+  sound.Tick(ui::SoundOutput::kGiveUpMs);
+  server.reach = Reach::Failed;
+  sound.Play(Clip(61), 4000);
+  EXPECT_EQ(audio.log, Log{"open"}) << "a server that refused lets the device be tried";
+  EXPECT_TRUE(PlaysWhole(device, audio, 61));
+
+  FakeServer hung;
+  FakeAudio a;
+  ui::AudioOutput d{a};
+  ui::SoundOutput s{{&hung, &d}, a};
+  s.FirstFrameShown(0);
+  s.Play(Clip(64), 0);
+  s.Tick(ui::SoundOutput::kGiveUpMs);
+  a.setup = "socket made anew";
+  s.Play(Clip(61), 4000);
+  EXPECT_EQ(hung.log, (Log{"connect", "close", "connect"}));
+  EXPECT_EQ(hung.clips.back(), Wave(61));
+  EXPECT_EQ(a.log, Log{});
 }
 
 // The server killed and started again while the game runs: the next clip
@@ -506,28 +563,150 @@ TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) 
   EXPECT_EQ(audio.log, Log{"open"});
   EXPECT_TRUE(PlaysWhole(device, audio, 64));
   sound.Play(Clip(75), 600);
-  EXPECT_EQ(server.log, (Log{"connect", "connect"}));
+  EXPECT_EQ(server.log, (Log{"connect", "connect", "close"}));
   EXPECT_TRUE(PlaysWhole(device, audio, 75));
 
   audio.setup = "socket made anew";
   sound.Play(Clip(76), 700);
   server.reach = Reach::Ready;
   sound.Tick(702);
-  EXPECT_EQ(server.log, (Log{"connect", "connect", "connect"}));
+  EXPECT_EQ(server.log, (Log{"connect", "connect", "close", "connect"}));
   EXPECT_EQ(audio.log, (Log{"open", "close"})) << "the device is let go";
   EXPECT_EQ(server.clips.back(), Wave(76));
 }
 
+// Before the first frame nothing is reached, server or device; the last
+// clip asked for plays once the frame is up.
 TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
-  FakeServer s;
-  FakeAudio a;
-  ui::AudioOutput d{a, ui::AudioOutput::Opening::InPlace};
-  ui::SoundOutput early{s, d, a};
-  early.Play(Clip(61), 0);
-  early.Play(Clip(73), 10);
-  EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
-  early.FirstFrameShown(40);
-  EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
+  for (const bool socket : {true, false}) {
+    SCOPED_TRACE(socket ? "to a server" : "to the device");
+    FakeServer s;
+    s.socket = socket;
+    FakeAudio a;
+    ui::AudioOutput d{a};
+    ui::SoundOutput early{{&s, &d}, a};
+    early.Play(Clip(61), 0);
+    early.Play(Clip(73), 10);
+    EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
+    EXPECT_EQ(a.log, Log{});
+    early.FirstFrameShown(40);
+    if (socket) {
+      EXPECT_EQ(s.clips, std::vector<Bytes>{Wave(73)});
+    } else {
+      EXPECT_EQ(a.log, Log{"open"});
+      EXPECT_EQ(a.Pull(4096), Start(73, 4096));
+    }
+  }
+}
+
+// --- the sound thread -------------------------------------------------------------
+
+// Whether `call` returns within 10 s: one that waited for an open the test
+// holds shut would not return at all.
+::testing::AssertionResult ReturnsAtOnce(const std::function<void()>& call) {
+  auto done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "it waited for the sound system";
+}
+
+class SoundThreadTest : public ::testing::Test {
+ protected:
+  SoundThreadTest() {
+    auto fake = std::make_unique<FakeAudio>();
+    audio = fake.get();
+    audio->gate = letOpen.get_future().share();
+    audio->entered = &entered;
+    audio->gone = &gone;
+    auto none = std::make_unique<FakeServer>();
+    none->socket = false;
+    std::vector<std::unique_ptr<ui::Output>> servers;
+    servers.push_back(std::move(none));
+    thread = std::make_unique<ui::SoundThread>(std::move(fake), std::move(servers));
+    thread->FirstFrameShown();
+  }
+  ~SoundThreadTest() override {
+    if (!opened) letOpen.set_value();
+    thread.reset();
+    gone.get_future().wait();
+  }
+  // Lets the held open finish.
+  void Open() {
+    opened = true;
+    letOpen.set_value();
+  }
+
+  std::promise<void> letOpen, entered, gone;
+  bool opened = false;
+  FakeAudio* audio;  // the thread's, looked at once it has taken everything up
+  std::unique_ptr<ui::SoundThread> thread;
+};
+
+// Clips handed over while the device is being opened: the last one is the
+// one that plays, from its start, once the device is open.
+TEST_F(SoundThreadTest, ClipsHandedOverDuringAnOpenNeverWaitAndTheLastPlays) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  EXPECT_TRUE(ReturnsAtOnce([&] {
+    thread->Play(Clip(73));
+    thread->Play(Clip(64));
+  }));
+  Open();
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_EQ(audio->log, Log{"open"});
+  std::vector<std::uint8_t> played = audio->Pull(Decoded(64).size());
+  EXPECT_EQ(played, Decoded(64));
+}
+
+// A device plugged in or unplugged while the device is being opened: the
+// news waits its turn, and changes nothing it need not.
+TEST_F(SoundThreadTest, ADevicesNewsDuringAnOpenReturnsAtOnceAndChangesNothing) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  EXPECT_TRUE(ReturnsAtOnce([&] {
+    thread->OutputAdded(0);    // listed from the start
+    thread->OutputRemoved(9);  // not ours
+  }));
+  Open();
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_EQ(audio->log, Log{"open"});
+}
+
+// The game ends while an open cannot finish: the end returns, the thread
+// goes on alone, and when the open does finish late its device is let go
+// and everything the thread held goes with it (the sanitizers see it).
+TEST_F(SoundThreadTest, AnEndDuringAnOpenThatCannotFinishReturnsAndTheLateOpenIsLetGo) {
+  thread->Play(Clip(61));
+  entered.get_future().wait();
+  bool down = true;
+  EXPECT_TRUE(ReturnsAtOnce([&] { down = thread->End(true); }));
+  EXPECT_FALSE(down) << "the thread is still inside the sound system";
+  thread.reset();
+  Open();  // the fixture waits for the fake to go
+}
+
+// Whether SDL's device is open, as tests ask it, and the end of a thread
+// that opened one.
+TEST_F(SoundThreadTest, TheEndClosesTheDeviceOrLeavesItAtTheProgramsEnd) {
+  Open();
+  thread->Play(Clip(61));
+  ASSERT_TRUE(thread->DeviceOpen(10));
+  EXPECT_TRUE(thread->End(false)) << "closed, and the machinery down";
+  EXPECT_EQ(audio->log, (Log{"open", "close"}));
+
+  FakeAudio* other = nullptr;
+  std::promise<void> otherGone;
+  {
+    auto fake = std::make_unique<FakeAudio>();
+    other = fake.get();
+    fake->gone = &otherGone;
+    ui::SoundThread leaving(std::move(fake), {});
+    leaving.FirstFrameShown();
+    leaving.Play(Clip(61));
+    ASSERT_TRUE(leaving.DeviceOpen(10));
+    EXPECT_FALSE(leaving.End(true)) << "the device is left to go with the process";
+    EXPECT_EQ(other->log, (Log{"open", "close"})) << "the fake leaves by closing";
+  }
+  otherGone.get_future().wait();
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 // the server's programs and parecord; the user's own sound server is never
 // touched.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@
 #include "media/resources.h"
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
+#include "platform/audio/sound_system.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "tests/desktop/e2e_fixture.h"
@@ -195,6 +199,11 @@ class SoundServer {
                  Pactl("get-default-sink").find("game") != std::string::npos;
         },
         seconds);
+  }
+  // Sends `signal` to what Start started: SIGSTOP hangs the server (it
+  // still takes connections, and answers nothing), SIGCONT lets it go on.
+  void Signal(int signal) {
+    for (const auto& child : children_) kill(child->Pid(), signal);
   }
   // Kills what Start started, newest first.
   void Kill() {
@@ -397,6 +406,19 @@ class SoundServerTest : public EndToEndTest {
   void AServerKilledAndStartedAgainIsHeardByTheRunningGame();
   void WithoutASoundServerTheGameIsSilentQuietAndQuick();
   void ANewDefaultOutputHearsTheNextClip();
+  void AHungServerNeverHoldsTheGame(bool stopped);
+
+  // Waits for the game's timers to show that `ms` have passed since its
+  // first tick: the main screen's banner timer ticks all the time.
+  ::testing::AssertionResult GameRanFor(int ms) {
+    const bool ran = trace_->WaitFor(
+        [&](const std::vector<e2e::Tick>& ticks) {
+          return !ticks.empty() && ticks.back().dueUs - ticks.front().dueUs >= std::int64_t{ms} * 1000;
+        },
+        kPatience + ms / 1000.0);
+    if (ran) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the game's timers did not reach " << ms << " ms";
+  }
 
   // The game, sent to the server by name only, never to another.
   void LaunchHeard(const std::string& output) { LaunchWith(GameEnvironment(), output); }
@@ -634,6 +656,163 @@ void SoundServerTest::WithoutASoundServerTheGameIsSilentQuietAndQuick() {
                                  << " ms into the recording";
 }
 
+// A port on 127.0.0.1 whose connections the kernel takes and nobody
+// answers: a sound server that hangs as soon as it is reached.
+class SilentPort {
+ public:
+  SilentPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd_, 16) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(at.sin_port);
+  }
+  ~SilentPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+// The desktop's sound server hung before the game's first clip: stopped
+// (SIGSTOP: it takes connections and answers nothing), or, with `stopped`
+// false, a PULSE_SERVER naming a port that never answers. The game plays on
+// in silence past the 3 s it waits for a server, and YES on REALLY? ends it
+// at once: nothing on its thread waits for the sound system.
+void SoundServerTest::AHungServerNeverHoldsTheGame(bool stopped) {
+  std::vector<std::string> environment = GameEnvironment();
+  SilentPort port;
+  if (stopped) {
+    ASSERT_TRUE(server_->Start(kPatience)) << "the private " << server_->Name() << " did not start";
+    server_->Signal(SIGSTOP);
+  } else {
+    ASSERT_NE(port.Port(), 0) << "no port to listen on";
+    for (std::string& entry : environment) {
+      if (entry.starts_with("PULSE_SERVER=")) entry = "PULSE_SERVER=tcp:127.0.0.1:" + std::to_string(port.Port());
+    }
+  }
+  const std::string output = ::testing::TempDir() + "tictactoe-hung-server.txt";
+  ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(SoundKey(1));
+  ASSERT_TRUE(GameRanFor(4000)) << "past the wait for the server";
+  ASSERT_NO_FATAL_FAILURE(SoundKey(6));
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  model_->backend.Advance(500);  // the computer's answer
+  ASSERT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the answer";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  auto& exit = model_->forms.form3.E();
+  ASSERT_TRUE(ShowsFrontScreen({{&exit.Image6, {exit.Image6.Picture, exit.Image2.Picture, exit.Image3.Picture}}}))
+      << "REALLY?";
+  // From before the key is sent: xdotool's own start counts against the game.
+  const auto sent = Clock::now();
+  ASSERT_TRUE(display_->Xdo("key Return"));  // YES
+  const int status = game_->WaitForExit(kPatience);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+  if (stopped) server_->Signal(SIGCONT);
+  ASSERT_EQ(status, 0) << "still running " << ms << " ms after YES";
+  std::printf("[ measured ] ended %.0f ms after YES\n", ms);
+  // The game leaves within 200 ms; the band leaves the sanitizers' slow
+  // exit its time, and catches a game that waits for the server.
+  if (kLatencyBands) {
+    EXPECT_LT(ms, 1000) << "the exit waited for the sound system";
+  }
+  EXPECT_TRUE(WroteNothing(output));
+}
+
+TEST_F(SoundServerTest, AStoppedServerNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(true); }
+TEST_F(PipeWireServerTest, AStoppedServerNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(true); }
+TEST_F(SoundServerTest, AServerThatNeverAnswersNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(false); }
+
+// What /proc says of a process: a line of its status ("VmRSS") in KiB, and
+// its threads.
+long StatusKiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+std::size_t Threads(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(tasks, error), {}));
+}
+// How many times `text` holds `part`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// PipeWire restarted under the running game, as a desktop's default sound
+// system (SDL_AUDIODRIVER unset), with a clip asked for while it is gone
+// (SDL's device is tried then): once the server is back and the next clip
+// heard, the game is its client once, with one stream, and has the threads
+// it had. Twice: the first reconnect costs PipeWire's own stream converter
+// its work buffers (about 4 MiB, allocated once in the process's life by
+// libspa's audioconvert, not by the game); the second costs nothing more,
+// within 1 MiB (the plain game; the sanitizers' heap is not held to it).
+TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  std::vector<std::string> environment = GameEnvironment();
+  environment.push_back("SDL_AUDIODRIVER=");
+  const char* plain = std::getenv("TICTACTOE_PLAIN_GAME");
+  const bool measured = plain && *plain;
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
+  ASSERT_NO_FATAL_FAILURE(StartGame({measured ? plain : TICTACTOE_GAME_BINARY}, environment));
+  ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 before the restart"));
+  const pid_t pid = game_->Pid();
+  // A client is known by its process, a stream (the game's own or SDL's
+  // device) by the game's name.
+  const std::string client = "application.process.id = \"" + std::to_string(pid) + "\"";
+  const std::string stream = "application.name = \"Tic-Tac-Toe\"";
+  ASSERT_EQ(Occurrences(server_->Pactl("list sink-inputs"), stream), 1u);
+  ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+  const std::size_t threads = Threads(pid);
+  std::vector<long> resident{StatusKiB(pid, "VmRSS")};
+  for (int restart = 1; restart <= 2; ++restart) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    server_->Kill();
+    recording_.reset();
+    ASSERT_NO_FATAL_FAILURE(SoundKey(2));  // while the server is gone
+    ASSERT_TRUE(server_->Start(kPatience)) << "the server did not start again";
+    ASSERT_TRUE(Record());
+    // Heard (their pitch is another test's): SDL's device, opened meanwhile
+    // for the clip above, may still be let go under the first.
+    for (const int digit : {6, 1}) {
+      ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+      const std::size_t from = recording_->Size();
+      ASSERT_NO_FATAL_FAILURE(SoundKey(digit));
+      ASSERT_TRUE(Heard(from, 120)) << "Shift+" << digit << " after the restart was not heard";
+    }
+    ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+    EXPECT_EQ(Occurrences(server_->Pactl("list sink-inputs"), stream), 1u) << "the game's streams";
+    EXPECT_EQ(Occurrences(server_->Pactl("list clients"), client), 1u) << "the game's connections";
+    EXPECT_EQ(Threads(pid), threads) << "threads left behind";
+    resident.push_back(StatusKiB(pid, "VmRSS"));
+  }
+  std::printf(
+      "[ measured ] resident %.1f MB before the restarts, %.1f MB after the first, %.1f MB after the second%s\n",
+      resident[0] / 1024.0, resident[1] / 1024.0, resident[2] / 1024.0,
+      measured ? "" : " (under the sanitizers: not held to a band)");
+  if (measured) {
+    EXPECT_LT(resident[2] - resident[1], 1024) << "KiB more after the second restart than after the first";
+  }
+}
+
 #define SOUND_SERVER_TESTS(Fixture)                                                     \
   TEST_F(Fixture, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater) { \
     ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();               \
@@ -706,12 +885,9 @@ TEST_P(ServerPlayerTest, ClipsHandedOverFastAndAcrossACloseAreHeard) {
   ASSERT_TRUE(recording.Started());
   ASSERT_TRUE(recording.WaitFor([&] { return recording.Size() > Ms(50); }, kPatience)) << "nothing recorded";
 
-  ui::PulsePlayer pulse;
-  ui::PipeWirePlayer pipewire;
   const ui::MixerLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
-  pulse.SetLabel(label);
-  pipewire.SetLabel(label);
-  ui::SoundServerPlayer player(pipewire, pulse);
+  auto servers = ui::SoundServers(ui::SoundSystem::Any, label);
+  ui::Output& player = *servers[GetParam() == SoundServer::Kind::PipeWire ? 0 : 1];
   ASSERT_TRUE(player.MayBeThere());
   const auto low = media::FindResource(61, "ATM_SOUND");   // near 410 Hz
   const auto high = media::FindResource(75, "ATM_SOUND");  // near 690 Hz

@@ -1,0 +1,196 @@
+#include "platform/audio/sound_thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/sound_output.h"
+
+namespace ui {
+
+// Everything the sound thread touches, kept alive by the thread itself for
+// as long as it runs.
+struct SoundThread::Core {
+  Core(std::unique_ptr<AudioSystem> s, std::vector<std::unique_ptr<Output>> servers)
+      : system(std::move(s)), servers(std::move(servers)), device(*system), sound(Outputs(), *system) {}
+
+  // The servers in their order, then SDL's device.
+  std::vector<Output*> Outputs() {
+    std::vector<Output*> outputs;
+    for (const auto& server : servers) outputs.push_back(server.get());
+    outputs.push_back(&device);
+    return outputs;
+  }
+
+  std::int64_t NowMs() const { return system->NowUs() / 1000; }
+  void Run();
+  void Finish(std::unique_lock<std::mutex>& lock);
+
+  std::unique_ptr<AudioSystem> system;
+  std::vector<std::unique_ptr<Output>> servers;
+  AudioOutput device;
+  SoundOutput sound;
+
+  std::mutex mutex;                                 // guards what follows
+  std::condition_variable woken;                    // the sound thread's: something was handed over
+  std::condition_variable done;                     // the game's: something was taken up, or the thread ended
+  std::vector<std::function<void(Core&)>> changes;  // in the order handed over
+  std::vector<std::uint8_t> clip;                   // the last clip asked for, not yet taken up
+  bool hasClip = false;
+  std::int64_t clipAtMs = 0;
+  std::uint64_t handed = 0, taken = 0;  // what was handed over, and taken up
+  bool busy = false;                    // inside the sound system
+  bool quit = false, leave = false;
+  bool ended = false, down = true;
+  bool deviceOpen = false;
+};
+
+void SoundThread::Core::Run() {
+  std::unique_lock<std::mutex> lock(mutex);
+  std::int64_t dueMs = -1;  // when the sound wants to be asked again
+  for (;;) {
+    while (!quit && changes.empty() && !hasClip) {
+      if (dueMs < 0) {
+        woken.wait(lock);
+        continue;
+      }
+      const std::int64_t left = dueMs - NowMs();
+      if (left <= 0) break;
+      woken.wait_for(lock, std::chrono::milliseconds(left));
+    }
+    if (quit) break;
+    std::vector<std::function<void(Core&)>> now;
+    now.swap(changes);
+    std::vector<std::uint8_t> wave;
+    const bool play = std::exchange(hasClip, false);
+    wave.swap(clip);
+    const std::int64_t atMs = clipAtMs;
+    const std::uint64_t upTo = handed;
+    busy = true;
+    lock.unlock();
+    for (const auto& change : now) change(*this);
+    if (play) sound.Play(wave, atMs);
+    dueMs = sound.Tick(NowMs());
+    const bool open = device.IsOpen();
+    lock.lock();
+    busy = false;
+    taken = upTo;
+    deviceOpen = open;
+    done.notify_all();
+  }
+  Finish(lock);
+}
+
+// The outputs let go, on this thread: at the program's end an open device
+// is only silenced (closing it waits for SDL's audio thread to play out).
+void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
+  const bool leaving = leave;
+  busy = true;
+  lock.unlock();
+  const bool left = leaving && device.IsOpen();
+  if (leaving) {
+    for (const auto& server : servers) server->Close();
+    device.Leave();
+  }
+  sound.Close();
+  system->ThreadEnds();
+  lock.lock();
+  busy = false;
+  ended = true;
+  down = !left;
+  deviceOpen = false;
+  done.notify_all();
+}
+
+SoundThread::SoundThread(std::unique_ptr<AudioSystem> system, std::vector<std::unique_ptr<Output>> servers)
+    : core_(std::make_shared<Core>(std::move(system), std::move(servers))) {}
+
+SoundThread::~SoundThread() {
+  if (!ended_) End(false);
+}
+
+SoundThread::Ticket SoundThread::Hand(const std::function<void(Core&)>& change) {
+  Ticket ticket{};
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    if (core_->quit) return {core_->handed, false};
+    ticket.idle = !core_->busy && core_->taken == core_->handed;
+    change(*core_);
+    ticket.number = ++core_->handed;
+  }
+  // Started by the first thing handed over: a game that never plays a clip
+  // starts no thread.
+  if (!thread_.joinable()) thread_ = std::thread([core = core_] { core->Run(); });
+  core_->woken.notify_one();
+  return ticket;
+}
+
+void SoundThread::Await(Ticket ticket, int ms) {
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->done.wait_for(lock, std::chrono::milliseconds(ms),
+                       [&] { return core_->taken >= ticket.number || core_->ended; });
+}
+
+void SoundThread::FirstFrameShown() {
+  const std::int64_t nowMs = core_->NowMs();
+  Hand([nowMs](Core& c) { c.changes.emplace_back([nowMs](Core& s) { s.sound.FirstFrameShown(nowMs); }); });
+}
+
+void SoundThread::Play(std::span<const std::uint8_t> wave) {
+  const std::int64_t nowMs = core_->NowMs();
+  Hand([&](Core& c) {
+    c.clip.assign(wave.begin(), wave.end());
+    c.hasClip = true;
+    c.clipAtMs = nowMs;
+  });
+}
+
+void SoundThread::OutputAdded(int index) {
+  const Ticket ticket = Hand([index](Core& c) {
+    c.changes.emplace_back([index](Core& s) {
+      if (s.device.OutputAdded(index)) s.sound.DevicesChanged();
+    });
+  });
+  if (ticket.idle) Await(ticket, kTakeUpMs);
+}
+
+void SoundThread::OutputRemoved(std::uint32_t device) {
+  const Ticket ticket = Hand([device](Core& c) {
+    c.changes.emplace_back([device](Core& s) {
+      s.device.OutputRemoved(s.system->IsDevice(device));
+      s.sound.DevicesChanged();
+    });
+  });
+  if (ticket.idle) Await(ticket, kTakeUpMs);
+}
+
+bool SoundThread::DeviceOpen(double seconds) {
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->done.wait_for(lock, std::chrono::duration<double>(seconds),
+                       [&] { return core_->taken >= core_->handed || core_->ended; });
+  return core_->deviceOpen;
+}
+
+bool SoundThread::End(bool leave) {
+  ended_ = true;
+  if (!thread_.joinable()) return true;  // nothing was ever opened
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->quit = true;
+  core_->leave = leave;
+  core_->woken.notify_one();
+  if (!core_->done.wait_for(lock, std::chrono::milliseconds(kEndMs), [&] { return core_->ended; })) {
+    // Inside an open that does not finish: the thread goes on alone, with
+    // the core it holds.
+    lock.unlock();
+    thread_.detach();
+    return false;
+  }
+  const bool down = core_->down;
+  lock.unlock();
+  thread_.join();
+  return down;
+}
+
+}  // namespace ui
