@@ -111,26 +111,17 @@ SoundThread::~SoundThread() {
   if (!ended_) End(false);
 }
 
-SoundThread::Ticket SoundThread::Hand(const std::function<void(Core&)>& change) {
-  Ticket ticket{};
+void SoundThread::Hand(const std::function<void(Core&)>& change) {
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
-    if (core_->quit) return {core_->handed, false};
-    ticket.idle = !core_->busy && core_->taken == core_->handed;
+    if (core_->quit) return;
     change(*core_);
-    ticket.number = ++core_->handed;
+    ++core_->handed;
   }
   // Started by the first thing handed over: a game that never plays a clip
   // starts no thread.
   if (!thread_.joinable()) thread_ = std::thread([core = core_] { core->Run(); });
   core_->woken.notify_one();
-  return ticket;
-}
-
-void SoundThread::Await(Ticket ticket, int ms) {
-  std::unique_lock<std::mutex> lock(core_->mutex);
-  core_->done.wait_for(lock, std::chrono::milliseconds(ms),
-                       [&] { return core_->taken >= ticket.number || core_->ended; });
 }
 
 void SoundThread::FirstFrameShown() {
@@ -148,22 +139,20 @@ void SoundThread::Play(std::span<const std::uint8_t> wave) {
 }
 
 void SoundThread::OutputAdded(int index) {
-  const Ticket ticket = Hand([index](Core& c) {
+  Hand([index](Core& c) {
     c.changes.emplace_back([index](Core& s) {
       if (s.device.OutputAdded(index)) s.sound.DevicesChanged();
     });
   });
-  if (ticket.idle) Await(ticket, kTakeUpMs);
 }
 
 void SoundThread::OutputRemoved(std::uint32_t device) {
-  const Ticket ticket = Hand([device](Core& c) {
+  Hand([device](Core& c) {
     c.changes.emplace_back([device](Core& s) {
       s.device.OutputRemoved(s.system->IsDevice(device));
       s.sound.DevicesChanged();
     });
   });
-  if (ticket.idle) Await(ticket, kTakeUpMs);
 }
 
 bool SoundThread::DeviceOpen(double seconds) {

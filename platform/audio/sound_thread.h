@@ -43,12 +43,6 @@ class SoundThread {
   // `device` is the id SDL's news gives.
   void OutputRemoved(std::uint32_t device);
 
-  // A device's news is taken up before these return (it is then seen by
-  // whatever asks SDL next), waiting up to kTakeUpMs, unless the thread
-  // was inside the sound system with something else: then they return at
-  // once, and the news waits its turn.
-  static constexpr int kTakeUpMs = 100;
-
   // Whether SDL's device is open, once what was handed over has been taken
   // up (waiting for up to `seconds`): for tests; the game never asks.
   bool DeviceOpen(double seconds);
@@ -62,12 +56,7 @@ class SoundThread {
 
  private:
   struct Core;
-  struct Ticket {
-    std::uint64_t number;
-    bool idle;  // the thread was waiting for something to do
-  };
-  Ticket Hand(const std::function<void(Core&)>& change);
-  void Await(Ticket ticket, int ms);
+  void Hand(const std::function<void(Core&)>& change);
 
   std::shared_ptr<Core> core_;
   std::thread thread_;

@@ -38,8 +38,9 @@ class SdlBackend : public Backend {
   // silenced, not closed (closing waits tens of milliseconds for SDL's audio
   // thread), and goes with the process.
   void PrepareToExit();
-  // Whether a sound device is open, once an open under way has finished
-  // (devices are opened on a thread of their own, after the first frame).
+  // Whether SDL's sound device is open, once the sound thread has taken up
+  // all it was handed (waiting up to 10 s): a test's question, the game
+  // never asks.
   bool SoundDeviceOpen();
 
   int DisplayLayoutWidth() const override;

@@ -496,6 +496,7 @@ TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   removed.adevice.which = first;
   SDL_PushEvent(&removed);
   backend_->PollInput(*app_);
+  EXPECT_FALSE(backend_->SoundDeviceOpen());
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
   ASSERT_TRUE(backend_->SoundDeviceOpen());
@@ -509,10 +510,12 @@ TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   added.adevice.which = 0;
   SDL_PushEvent(&added);
   backend_->PollInput(*app_);
+  EXPECT_TRUE(backend_->SoundDeviceOpen());
   EXPECT_EQ(OpenAudioDevice(), second);
   added.adevice.which = 7;
   SDL_PushEvent(&added);
   backend_->PollInput(*app_);
+  EXPECT_FALSE(backend_->SoundDeviceOpen());
   EXPECT_EQ(OpenAudioDevice(), 0u);
   backend_->PlayWave(SilentWave(1000));
   EXPECT_TRUE(backend_->SoundDeviceOpen());
