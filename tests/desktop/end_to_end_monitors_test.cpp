@@ -9,6 +9,7 @@
 
 #include <dbus/dbus.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -201,6 +202,41 @@ EndSection
   std::string name_;
 };
 
+// Whether the window manager on `display` answers a request from its event
+// loop: the frame it would give a window of the test's own. It takes the
+// screen's selection early in its start, and what the server says while it
+// is still starting (a new screen size) openbox reads into its queue and
+// looks at only once more comes; the request is sent again until answered.
+bool AnswersRequests(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  const Window root = DefaultRootWindow(x);
+  const Window window = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(x, window, PropertyChangeMask);
+  const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < until) {
+    XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x);
+    pollfd changed{ConnectionNumber(x), POLLIN, 0};
+    poll(&changed, 1, 100);
+    while (XPending(x) > 0) {
+      XEvent event;
+      XNextEvent(x, &event);
+      answered |= event.type == PropertyNotify && event.xproperty.atom == extents;
+    }
+  }
+  XDestroyWindow(x, window);
+  XCloseDisplay(x);
+  return answered;
+}
+
 // A window manager the desktop runs, and the keys it moves a full-screen
 // window to the monitor on its left with, bound by `bindKeys` where the
 // desktop leaves them unbound; without such keys the game is taken out of
@@ -268,6 +304,8 @@ class MonitorsTest : public EndToEndTest {
     session_->Start(manager_.command, "manager.log");
     ASSERT_TRUE(watch_->WaitFor([&] { return watch_->WindowManagerRunning(); }, kPatience))
         << program << " did not take the screen";
+    // Started, before the monitors change.
+    ASSERT_TRUE(AnswersRequests(xorg_->Name())) << program << " did not answer from its event loop";
     if (!manager_.bindKeys.empty()) {
       ASSERT_EQ(session_->Start(manager_.bindKeys, "keys.log").WaitForExit(kPatience), 0)
           << "the keys to move a window were not bound";
