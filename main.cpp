@@ -16,6 +16,11 @@ int main() {
   // with one malloc arena what they free goes back to the main heap instead
   // of an arena per thread that stays resident for the rest of the game.
   mallopt(M_ARENA_MAX, 1);
+  // A large block (a sound server stream's buffers, a few MB) goes back to
+  // the system when it is freed. Left to itself, malloc raises its mmap
+  // threshold past the first such block freed and keeps the next ones in
+  // the heap, so every reconnect to a restarted server would stay resident.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <sys/eventfd.h>
@@ -336,6 +337,9 @@ struct PipeWirePlayer::Session {
     Mixer::Samples().swap(handedCut);
     Mixer::Samples().swap(waiting);
     hasWaiting = false;
+    // What the connection held (its modules' buffers) goes back to the
+    // system now, not only when the heap's top happens to be free.
+    malloc_trim(0);
   }
 };
 

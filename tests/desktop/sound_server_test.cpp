@@ -809,6 +809,9 @@ TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
       resident[0] / 1024.0, resident[1] / 1024.0, resident[2] / 1024.0,
       measured ? "" : " (under the sanitizers: not held to a band)");
   if (measured) {
+    // A reconnect keeps about 1 MiB of the new connection (0.8 to 1.2 MiB
+    // measured); a stream's buffers kept in the heap would be 4 MiB more.
+    EXPECT_LT(resident[1] - resident[0], 2048) << "KiB more after the first restart than before";
     EXPECT_LT(resident[2] - resident[1], 1024) << "KiB more after the second restart than after the first";
   }
 }
