@@ -782,7 +782,10 @@ TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
   ASSERT_EQ(Occurrences(server_->Pactl("list sink-inputs"), stream), 1u);
   ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
   const std::size_t threads = Threads(pid);
-  std::vector<long> resident{StatusKiB(pid, "VmRSS")};
+  // The game's own memory (anonymous pages); the libraries' code mapped
+  // for the outputs tried while the server was away (libpulse, ALSA) is
+  // counted in the resident figure only.
+  std::vector<long> resident{StatusKiB(pid, "VmRSS")}, own{StatusKiB(pid, "RssAnon")};
   for (int restart = 1; restart <= 2; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
     server_->Kill();
@@ -803,15 +806,17 @@ TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
     EXPECT_EQ(Occurrences(server_->Pactl("list clients"), client), 1u) << "the game's connections";
     EXPECT_EQ(Threads(pid), threads) << "threads left behind";
     resident.push_back(StatusKiB(pid, "VmRSS"));
+    own.push_back(StatusKiB(pid, "RssAnon"));
   }
   std::printf(
-      "[ measured ] resident %.1f MB before the restarts, %.1f MB after the first, %.1f MB after the second%s\n",
-      resident[0] / 1024.0, resident[1] / 1024.0, resident[2] / 1024.0,
-      measured ? "" : " (under the sanitizers: not held to a band)");
+      "[ measured ] resident %.1f MiB before the restarts, %.1f MiB after the first, %.1f MiB after the second; "
+      "the game's own %.1f, %.1f, %.1f MiB%s\n",
+      resident[0] / 1024.0, resident[1] / 1024.0, resident[2] / 1024.0, own[0] / 1024.0, own[1] / 1024.0,
+      own[2] / 1024.0, measured ? "" : " (under the sanitizers: not held to a band)");
   if (measured) {
-    // A reconnect keeps about 1 MiB of the new connection (0.8 to 1.2 MiB
-    // measured); a stream's buffers kept in the heap would be 4 MiB more.
-    EXPECT_LT(resident[1] - resident[0], 2048) << "KiB more after the first restart than before";
+    // A stream's buffers kept in the heap after a reconnect would be 4 MiB.
+    EXPECT_LT(own[1] - own[0], 1024) << "KiB of the game's own more after the first restart than before";
+    EXPECT_LT(own[2] - own[1], 1024) << "KiB of the game's own more after the second restart than after the first";
     EXPECT_LT(resident[2] - resident[1], 1024) << "KiB more after the second restart than after the first";
   }
 }
