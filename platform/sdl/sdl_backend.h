@@ -3,7 +3,8 @@
 // the front screen, mouse and keyboard translated to the game's codes, the
 // cursor shown from the display counter, and clips handed to the sound
 // thread, which plays them through the desktop's sound server or SDL's
-// audio device. The loop sleeps in SDL until input or the next timer is due.
+// audio device. On X the loop sleeps on the display connection (ppoll) until
+// input or the next timer is due; elsewhere in SDL's own wait.
 
 #include <cstdint>
 #include <memory>

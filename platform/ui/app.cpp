@@ -397,8 +397,7 @@ void App::AddUnpresented(const PixelRect& r) {
 Bitmap App::RenderAfresh() const {
   const PixelRect display = DisplayRect();
   const int s = DisplayScale();
-  Bitmap frame(display.w * s, display.h * s);
-  frame.scale = s;
+  Bitmap frame = Bitmap::OfLayout(display.w, display.h, s);
   Compose(frame, display);
   return frame;
 }

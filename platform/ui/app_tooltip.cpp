@@ -63,8 +63,7 @@ bool App::UpdateTooltip() {
   int x = TwipsToPixels(pointerX_), y = TwipsToPixels(pointerY_) + 21;
   x = std::clamp(x, 0, std::max(0, display.w - w));
   if (y + h > display.h) y = TwipsToPixels(pointerY_) - h - 2;
-  tooltip_ = Bitmap(w * s, h * s, 0xFF000000u);
-  tooltip_.scale = s;
+  tooltip_ = Bitmap::OfLayout(w, h, s, 0xFF000000u);
   tooltip_.FillRect(1, 1, w - 2, h - 2, 0xFFFFFFE1u);
   tooltip_.Blend(text, 3, 2);
   tooltipRect_ = {x, y, w, h};

@@ -7,6 +7,12 @@ namespace ui {
 Bitmap::Bitmap(int physicalW, int physicalH, std::uint32_t fill)
     : physicalWidth(physicalW), physicalHeight(physicalH), pixels(static_cast<size_t>(physicalW) * physicalH, fill) {}
 
+Bitmap Bitmap::OfLayout(int w, int h, int scale, std::uint32_t fill) {
+  Bitmap b(w * scale, h * scale, fill);
+  b.scale = scale;
+  return b;
+}
+
 Bitmap::Bitmap(const PixelView& copyOf)
     : physicalWidth(copyOf.physicalWidth), physicalHeight(copyOf.physicalHeight), scale(copyOf.scale) {
   pixels.reserve(static_cast<size_t>(physicalWidth) * physicalHeight);

@@ -155,6 +155,12 @@ struct Bitmap {
   Bitmap() = default;
   Bitmap(int physicalW, int physicalH, std::uint32_t fill = 0);
   explicit Bitmap(const PixelView& copyOf);
+  // A bitmap of `w` x `h` layout pixels at `scale`.
+  static Bitmap OfLayout(int w, int h, int scale, std::uint32_t fill = 0);
+  // Whether it is `w` x `h` layout pixels at `scale`.
+  bool IsLayout(int w, int h, int atScale) const {
+    return physicalWidth == w * atScale && physicalHeight == h * atScale && scale == atScale;
+  }
 
   const std::uint32_t& PhysicalAt(int physicalX, int physicalY) const {
     return pixels[static_cast<size_t>(physicalY) * physicalWidth + physicalX];

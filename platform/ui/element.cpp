@@ -185,10 +185,9 @@ void PictureBox::PaintPicture(const PictureRef& picture, float x, float y) {
   const int w = std::max(0, r.w - 2 * border), h = std::max(0, r.h - 2 * border);
   // Painted as finely as the display shows it.
   const int scale = screen->app().DisplayScale();
-  if (paint_.physicalWidth != w * scale || paint_.physicalHeight != h * scale || paint_.scale != scale) {
+  if (!paint_.IsLayout(w, h, scale)) {
     if (HasPaint()) Changed();  // the box was resized: what it held is lost
-    paint_ = Bitmap(w * scale, h * scale, 0);
-    paint_.scale = scale;
+    paint_ = Bitmap::OfLayout(w, h, scale);
   }
   const int px = TwipsToPixels(x), py = TwipsToPixels(y);
   if (!paint_.Blend(picture->PixelsFor(scale), px, py)) return;

@@ -20,11 +20,9 @@ bool IsWaveImage(std::span<const std::uint8_t> bytes) {
 HeadlessBackend::HeadlessBackend(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {}
 
 Backend::Frame HeadlessBackend::FrameCanvas() {
-  const bool fresh =
-      frame_.physicalWidth != width_ * scale_ || frame_.physicalHeight != height_ * scale_ || frame_.scale != scale_;
+  const bool fresh = !frame_.IsLayout(width_, height_, scale_);
   if (fresh) {
-    frame_ = Bitmap(width_ * scale_, height_ * scale_);
-    frame_.scale = scale_;
+    frame_ = Bitmap::OfLayout(width_, height_, scale_);
     background_.clear();
   }
   return {Canvas(frame_), fresh};

@@ -58,8 +58,7 @@ void Screen::PaintPicture(const PictureRef& picture, float x, float y) {
   const int scale = paint_.pixels.empty() ? app_.DisplayScale() : paint_.scale;
   if (!paintBounds_.Contains(painted)) {
     const PixelRect grown = Union(paintBounds_, {display.x, painted.y, display.w, painted.h});
-    Bitmap layer(grown.w * scale, grown.h * scale, 0);
-    layer.scale = scale;
+    Bitmap layer = Bitmap::OfLayout(grown.w, grown.h, scale);
     if (!paint_.pixels.empty()) {
       std::copy(paint_.pixels.begin(), paint_.pixels.end(), &layer.PhysicalAt(0, (paintBounds_.y - grown.y) * scale));
     }
