@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/e2e_desktop.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_desktop.h"
+#include "tests/e2e/e2e_fixture.h"
 
 namespace {
 

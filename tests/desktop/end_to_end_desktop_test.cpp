@@ -22,8 +22,9 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_desktop.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_desktop.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/lanes.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ TEST_F(EndToEndTest, StrayPressOnAboutPullsNothingInFront) {
 // Logging out asks every program to end (SIGTERM). The game leaves at once
 // both when it waits for a move and when its mascot cheers, with its timers
 // running and nothing coming from the display.
+TEST_LANE_OF(EndToEndTest, AGameAskedToEndLeavesAtOnceWaitingOrCheering, lanes::Timing());
 TEST_F(EndToEndTest, AGameAskedToEndLeavesAtOnceWaitingOrCheering) {
   for (const bool cheering : {false, true}) {
     SCOPED_TRACE(cheering ? "cheering" : "waiting for a move");

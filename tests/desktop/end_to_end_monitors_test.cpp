@@ -30,8 +30,9 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_desktop.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_desktop.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/lanes.h"
 
 // Xlib's macros (None, Bool) last, after the headers that use those names.
 // clang-format off
@@ -260,6 +261,9 @@ const WindowManager kManagers[] = {
      {"xfconf-query", "-c", "xfce4-keyboard-shortcuts", "-p", "/xfwm4/custom/<Super><Shift>Left", "-n", "-t", "string",
       "-s", "move_window_to_monitor_left_key"}},
 };
+
+// Each case starts an Xorg of its own, a session bus and a window manager.
+TEST_LANE(MonitorsTest, lanes::Long(600, 100));
 
 class MonitorsTest : public EndToEndTest {
  public:

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_fixture.h"
 
 namespace {
 

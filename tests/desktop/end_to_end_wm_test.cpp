@@ -16,8 +16,9 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_desktop.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_desktop.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/lanes.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ struct WindowManager {
   std::vector<std::string> manager;
   std::vector<std::string> panel;  // empty: none
 };
+
+// Each case starts an X server of its own, a session bus, a window manager
+// and its panel.
+TEST_LANE(WindowManagerTest, lanes::Long(600, 50));
 
 class WindowManagerTest : public EndToEndTest {
  protected:

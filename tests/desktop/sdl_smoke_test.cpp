@@ -21,6 +21,7 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen.h"
+#include "tests/support/lanes.h"
 
 // After the game's headers: Xlib's macros would clash with their names.
 #include <X11/Xlib.h>
@@ -165,6 +166,9 @@ class SdlSmoke : public ::testing::Test {
   std::unique_ptr<ui::App> app_;
   std::unique_ptr<ProbeScreen> probe_;
 };
+
+// The real backend's window on the display the whole test run shares.
+TEST_LANE(SdlSmoke, lanes::SharedDisplay());
 
 TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -367,6 +371,7 @@ TEST_F(SdlSmoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
   XCloseDisplay(display);
 }
 
+TEST_LANE_OF(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput, lanes::Timing());
 TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
   ASSERT_NO_FATAL_FAILURE(Open());
   // A deadline between two milliseconds is kept to the microsecond, not
@@ -389,6 +394,7 @@ TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
 // game is busy, not asleep, ends it at its next wait, with nothing coming
 // from the display to wake it. The same request while it sleeps is in the
 // end-to-end tests.
+TEST_LANE_OF(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne, lanes::Timing());
 TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_FALSE(app_->Ended());

@@ -4,7 +4,7 @@
 // the programs (the game, xdotool) started on it. Whatever is started here
 // is stopped when its owner goes, also when a test fails half-way.
 // The unit tests use only `Screenshot` (through e2e_layout.h); the rest is
-// defined in tests/desktop/e2e_display.cpp, in the desktop program alone.
+// defined in tests/e2e/e2e_display.cpp, in the desktop program alone.
 
 #include <sys/types.h>
 

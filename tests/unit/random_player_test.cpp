@@ -13,6 +13,7 @@
 
 #include "platform/ui/keys.h"
 #include "screens/forms.h"
+#include "tests/support/lanes.h"
 #include "tests/support/test_game.h"
 #include "tests/unit/random_player_session.h"
 
@@ -40,6 +41,9 @@ void PlaySeed(std::uint64_t seed, int widthPixels, int heightPixels) {
   }
 }
 
+// A long game each (label play): a ctest test each, so that they run beside
+// the rest.
+TEST_LANE(RandomPlayerTest, lanes::Lane{.labels = "play", .cost = 200});
 TEST(RandomPlayerTest, Seed1On1024x768) { PlaySeed(1, 1024, 768); }
 TEST(RandomPlayerTest, Seed2On1280x1024) { PlaySeed(2, 1280, 1024); }
 TEST(RandomPlayerTest, Seed3OnOddTwips1025x769) { PlaySeed(3, 1025, 769); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/e2e_trace.h"
+#include "tests/e2e/e2e_trace.h"
 #include "tests/support/e2e_display.h"
 #include "tests/support/e2e_layout.h"
 

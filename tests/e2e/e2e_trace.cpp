@@ -1,4 +1,4 @@
-#include "tests/desktop/e2e_trace.h"
+#include "tests/e2e/e2e_trace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

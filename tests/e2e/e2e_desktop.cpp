@@ -1,4 +1,4 @@
-#include "tests/desktop/e2e_desktop.h"
+#include "tests/e2e/e2e_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

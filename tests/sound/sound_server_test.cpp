@@ -42,7 +42,8 @@
 #include "platform/audio/sound_system.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/lanes.h"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
 #include <X11/Xlib.h>
@@ -729,8 +730,11 @@ void SoundServerTest::AHungServerNeverHoldsTheGame(bool stopped) {
   EXPECT_TRUE(WroteNothing(output));
 }
 
+TEST_LANE_OF(SoundServerTest, AStoppedServerNeverHoldsTheGame, lanes::Timing());
 TEST_F(SoundServerTest, AStoppedServerNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(true); }
+TEST_LANE_OF(PipeWireServerTest, AStoppedServerNeverHoldsTheGame, lanes::Timing());
 TEST_F(PipeWireServerTest, AStoppedServerNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(true); }
+TEST_LANE_OF(SoundServerTest, AServerThatNeverAnswersNeverHoldsTheGame, lanes::Timing());
 TEST_F(SoundServerTest, AServerThatNeverAnswersNeverHoldsTheGame) { AHungServerNeverHoldsTheGame(false); }
 
 // What /proc says of a process: a line of its status ("VmRSS") in KiB, and
@@ -821,13 +825,14 @@ TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
   }
 }
 
-#define SOUND_SERVER_TESTS(Fixture)                                                     \
-  TEST_F(Fixture, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater) { \
-    ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();               \
-  }                                                                                     \
-  TEST_F(Fixture, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {                \
-    AServerKilledAndStartedAgainIsHeardByTheRunningGame();                              \
-  }                                                                                     \
+#define SOUND_SERVER_TESTS(Fixture)                                                                           \
+  TEST_LANE_OF(Fixture, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater, lanes::Timing()); \
+  TEST_F(Fixture, ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater) {                       \
+    ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater();                                     \
+  }                                                                                                           \
+  TEST_F(Fixture, AServerKilledAndStartedAgainIsHeardByTheRunningGame) {                                      \
+    AServerKilledAndStartedAgainIsHeardByTheRunningGame();                                                    \
+  }                                                                                                           \
   TEST_F(Fixture, ANewDefaultOutputHearsTheNextClip) { ANewDefaultOutputHearsTheNextClip(); }
 
 // Another output made the default while the game runs (headphones plugged
@@ -847,6 +852,7 @@ void SoundServerTest::ANewDefaultOutputHearsTheNextClip() {
 SOUND_SERVER_TESTS(SoundServerTest)
 SOUND_SERVER_TESTS(PipeWireServerTest)
 
+TEST_LANE_OF(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick, lanes::Timing());
 TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
   WithoutASoundServerTheGameIsSilentQuietAndQuick();
 }

@@ -1,4 +1,4 @@
-#include "tests/desktop/e2e_fixture.h"
+#include "tests/e2e/e2e_fixture.h"
 
 #include <fstream>
 #include <sstream>
