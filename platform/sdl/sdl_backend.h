@@ -57,6 +57,7 @@ class SdlBackend : public Backend {
   void PlayWave(std::span<const std::uint8_t> wave) override;
 
  private:
+  void LookAtSources(App& app);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

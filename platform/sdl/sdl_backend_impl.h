@@ -98,6 +98,7 @@ struct SdlBackend::Impl {
   void Translate(App& app, const SDL_Event& event);
   bool TakeHeld(App& app);
   bool DisplayHasNews(std::int64_t us);
+  bool DisplayHasNews(std::span<pollfd> fds, std::int64_t us);
   void ReadDisplay(App& app);
   void HoldRequestsToEnd();
   void LetInRequestsToEnd();

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/ui/app.h"
@@ -51,18 +53,68 @@ void SdlBackend::Impl::LetInRequestsToEnd() {
 
 std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
 
+namespace {
+
+// What one sleep watches: the display's connection first (when there is
+// one), then each source's descriptors from where it starts.
+struct Watched {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> starts;
+
+  Watched(int displayFd, std::span<WaitSource* const> sources, std::int64_t& deadlineUs) {
+    if (displayFd >= 0) fds.push_back({displayFd, POLLIN, 0});
+    for (WaitSource* source : sources) {
+      starts.push_back(fds.size());
+      source->Prepare(fds, deadlineUs);
+    }
+  }
+  // Each source's share of what the sleep found. (A source's handlers may
+  // yield, and a yield looks again with a Watched of its own.)
+  void Dispatch(App& app, std::span<WaitSource* const> sources) const {
+    for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
+      sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
+    }
+  }
+};
+
+}  // namespace
+
 void SdlBackend::PollInput(App& app) {
   Impl& d = *impl_;
   if (d.xFd < 0) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) d.Translate(app, event);
+    LookAtSources(app);
     return;
   }
   d.TakeHeld(app);
   // Right after a wait that found the display quiet there is no need to look
   // again: the loop polls as soon as it wakes.
   const bool lookedJustNow = std::exchange(d.displayQuiet, false);
-  if (!lookedJustNow && d.DisplayHasNews(0)) d.ReadDisplay(app);
+  if (lookedJustNow) {
+    LookAtSources(app);
+    return;
+  }
+  if (WaitSources().empty()) {
+    if (d.DisplayHasNews(0)) d.ReadDisplay(app);
+    return;
+  }
+  std::int64_t noDeadline = -1;
+  Watched watched(d.xFd, WaitSources(), noDeadline);
+  if (d.DisplayHasNews(watched.fds, 0)) d.ReadDisplay(app);
+  watched.Dispatch(app, WaitSources());
+}
+
+// A look at the sources alone, without a sleep. Where SDL waits in its own
+// way (without an X connection), the sources' descriptors are looked at so
+// whenever it wakes; their times cut its sleep.
+void SdlBackend::LookAtSources(App& app) {
+  if (WaitSources().empty()) return;
+  std::int64_t noDeadline = -1;
+  Watched watched(-1, WaitSources(), noDeadline);
+  if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
+  watched.Dispatch(app, WaitSources());
 }
 
 void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
@@ -73,13 +125,24 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
     // time and again for the rest. (SDL's own wait sleeps on the same
     // connection, in whole milliseconds.) What SDL already holds, such as a
     // sound device's news from its thread, is taken without a sleep.
+    // The sources (a gamepad, the accessibility bus) are watched in the same
+    // sleep.
     Impl& d = *impl_;
     x11::Flush(d.window);  // the frame just presented, and whatever else was asked
     if (d.TakeHeld(app)) return;
-    d.displayQuiet = !d.DisplayHasNews(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
+    if (WaitSources().empty()) {
+      d.displayQuiet = !d.DisplayHasNews(deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
+      if (!d.displayQuiet) d.ReadDisplay(app);
+      return;
+    }
+    Watched watched(d.xFd, WaitSources(), deadlineUs);
+    d.displayQuiet =
+        !d.DisplayHasNews(watched.fds, deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
     if (!d.displayQuiet) d.ReadDisplay(app);
+    watched.Dispatch(app, WaitSources());
     return;
   }
+  if (!WaitSources().empty()) Watched(-1, WaitSources(), deadlineUs);  // only the time they want
   bool got = false;
   if (deadlineUs < 0) {
     got = SDL_WaitEvent(&event) != 0;
@@ -119,11 +182,25 @@ bool SdlBackend::Impl::TakeHeld(App& app) {
 // takes a dozen reads. A request to end, let in only during this sleep,
 // counts as news too: SDL turns it into a quit when it next reads.
 bool SdlBackend::Impl::DisplayHasNews(std::int64_t us) {
-  if (x11::EventsQueued(window)) return true;
   pollfd watch{xFd, POLLIN, 0};
+  return DisplayHasNews({&watch, 1}, us);
+}
+
+// The same, watching the other sources' descriptors after the display's
+// (`fds[0]`), whose findings are left in them.
+bool SdlBackend::Impl::DisplayHasNews(std::span<pollfd> fds, std::int64_t us) {
+  const bool queued = x11::EventsQueued(window);
+  if (queued && fds.size() == 1) return true;
+  if (queued) us = 0;  // only a look at the others
   const timespec wait{static_cast<time_t>(std::max<std::int64_t>(us, 0) / 1'000'000),
                       static_cast<long>(std::max<std::int64_t>(us, 0) % 1'000'000) * 1000};
-  return ppoll(&watch, 1, us < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr) != 0;
+  const int found = ppoll(fds.data(), fds.size(), us < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr);
+  if (found < 0) {
+    // A request to end came in: it is news, and the others had none.
+    for (pollfd& fd : fds) fd.revents = 0;
+    return true;
+  }
+  return queued || fds[0].revents != 0;
 }
 
 // SDL reads the display and queues what it means; the app gets it all. What

@@ -3,8 +3,11 @@
 // talks to a real display, mouse, keyboard and sound card; the headless
 // backend runs the same App on a virtual clock for tests.
 
+#include <poll.h>
+
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/ui/bitmap.h"
 
@@ -22,9 +25,29 @@ struct InputEvent {
   int shift = 0;   // shift bits (keys.h)
 };
 
+// Something besides the display and the timers that the game's sleep wakes
+// for: a gamepad, the accessibility bus. Before each sleep it names the file
+// descriptors it waits on and the time it wants to be woken at; after it, it
+// reads what came, and may post input or run the App's handlers.
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  // Appends its descriptors to `fds` and lowers `deadlineUs` (on the
+  // backend's clock; -1: none) to the time it must next be woken, if sooner.
+  virtual void Prepare(std::vector<pollfd>& fds, std::int64_t& deadlineUs) = 0;
+  // After the sleep or a look without one: `fds` are those it appended, with
+  // what the sleep found on them.
+  virtual void Dispatch(App& app, std::span<const pollfd> fds) = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
+
+  // The sources the sleep wakes for besides the display, in the order added;
+  // the backend does not own them, and each stays until removed.
+  void AddWaitSource(WaitSource& source) { waitSources_.push_back(&source); }
+  void RemoveWaitSource(WaitSource& source) { std::erase(waitSources_, &source); }
 
   // The display's size in layout pixels, which screens are laid out in.
   virtual int DisplayLayoutWidth() const = 0;
@@ -65,6 +88,12 @@ class Backend {
   // still playing. A clip that cannot be played gives silence. The bytes are
   // only read during the call.
   virtual void PlayWave(std::span<const std::uint8_t> wave) = 0;
+
+ protected:
+  std::span<WaitSource* const> WaitSources() const { return waitSources_; }
+
+ private:
+  std::vector<WaitSource*> waitSources_;
 };
 
 }  // namespace ui
