@@ -1,30 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a copy of the source tree, holds it against
-# lintian, installs it with apt, plays the installed game on an X display of
-# its own through a cross and out through the exit screen, checks the
-# installed menu entry, metadata and manual page, then purges the package and
-# checks that nothing of it is left. The machine is left as it was found: the
-# package, and anything apt pulled in for it, is purged on the way out.
-# Needs root or passwordless sudo (apt); skipped otherwise.
+# Builds the Debian package from a copy of the source tree and holds it
+# against lintian, then checks it without installing it: its file list and
+# control data (dpkg-deb -c, -I, -f), its Depends each met by a package this
+# machine has installed (read with dpkg-query), no maintainer scripts, and
+# its files unpacked (dpkg-deb -x) into the test's scratch folder, where the
+# menu entry, metadata and manual page are validated and the packaged game
+# is played on an X display of its own through a cross and out through the
+# exit screen. Nothing is installed or removed: the machine's packages and
+# files are left exactly as they were, whatever else runs beside it, and no
+# root is needed. Whatever the test started (its build, its X server, its
+# game) and its scratch folder go on the way out, also when it is stopped.
 # Usage: debian_package_test.sh
 set -uo pipefail
 
-readonly kSkip=77
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-  if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-    as_root=(sudo -n)
-  else
-    echo "SKIP: installing a package needs root or passwordless sudo, and this run has neither"
-    exit $kSkip
-  fi
-fi
-if dpkg-query -W -f='${Status}' tictactoe 2>/dev/null | grep -q "installed"; then
-  echo "SKIP: a tictactoe package is installed already; this test would replace it"
-  exit $kSkip
-fi
 
 missing=()
 for tool in dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian Xvfb:xvfb xdotool:xdotool import:imagemagick \
@@ -37,31 +26,26 @@ if ((${#missing[@]})); then
 fi
 
 scratch=$(mktemp -d /tmp/tictactoe-deb-XXXXXX)
-# apt reads the .deb as its own unprivileged user.
-chmod 755 "$scratch"
-installed=0
+build_pid=
 game_pid=
 xvfb_pid=
-packages_before=$(dpkg-query -W -f='${Package}\n' | sort)
 
+# Stops only what this test started, by its id, and removes its folder.
 cleanup() {
+  # The build runs in a process group of its own: make and the compilers go with it.
+  [[ -n $build_pid ]] && kill -- -"$build_pid" 2>/dev/null && wait "$build_pid" 2>/dev/null
   [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if ((installed)); then
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tictactoe >/dev/null 2>&1
-  fi
-  # Whatever apt installed for the package goes too.
-  local pulled
-  pulled=$(comm -13 <(echo "$packages_before") <(dpkg-query -W -f='${Package}\n' | sort))
-  if [[ -n $pulled ]]; then
-    echo "purging what apt installed with the package: $pulled" >&2
-    # shellcheck disable=SC2086
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $pulled >/dev/null 2>&1
-  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
+
+# The tools keep whatever they cache in the scratch folder, not in the
+# home of whoever runs the test.
+export HOME=$scratch/home XDG_CACHE_HOME=$scratch/home/.cache XDG_CONFIG_HOME=$scratch/home/.config
+export XDG_DATA_HOME=$scratch/home/.local/share
+mkdir -p "$HOME"
 
 # shellcheck source=tests/check_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_helpers.sh"
@@ -82,12 +66,21 @@ else
   tar -C "$root" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$source_copy" -xf - ||
     fatal "copying the source tree"
 fi
+grep -qx 'Rules-Requires-Root: no' "$source_copy/debian/control" ||
+  fail "debian/control does not say Rules-Requires-Root: no; the package would need root to build"
 echo "building the package in $source_copy"
 started=$SECONDS
-# One job: the package build takes the one test slot ctest gave it.
+# One job: the package build takes the one test slot ctest gave it. It runs
+# in the background, in a session of its own, so that a stopped test stops
+# it at once and all of it.
 (cd "$source_copy" &&
-  env -u DISPLAY -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS -u MAKEFLAGS DEB_BUILD_OPTIONS=parallel=1 \
-    dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 || {
+  exec env -u DISPLAY -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS -u MAKEFLAGS DEB_BUILD_OPTIONS=parallel=1 \
+    setsid dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 &
+build_pid=$!
+wait "$build_pid"
+build_status=$?
+build_pid=
+((build_status == 0)) || {
   tail -40 "$scratch/build.log" >&2
   fatal "dpkg-buildpackage -us -uc -b failed"
 }
@@ -95,6 +88,7 @@ echo "built in $((SECONDS - started)) s"
 debs=("$scratch"/tictactoe_*.deb)
 changes=("$scratch"/tictactoe_*.changes)
 [[ -f ${debs[0]} && -f ${changes[0]} ]] || fatal "no tictactoe_*.deb and .changes next to the source tree"
+deb=${debs[0]}
 
 # lintian checks the .deb and the .buildinfo through the .changes. Its notes
 # (I:) are shown too, for the hardening ones: a build that lost Debian's
@@ -104,50 +98,134 @@ echo "lintian: ${lintian_report:-no tags}"
 grep -q '^[EW]: ' <<<"$lintian_report" && fail "lintian reports errors or warnings"
 grep -q '^.: .* hardening-' <<<"$lintian_report" && fail "the program lacks some of Debian's hardening"
 
-# --- installed with apt -------------------------------------------------------
-packaged_paths=$(dpkg-deb -c "${debs[0]}" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
-absent_before=()
-while IFS= read -r path; do
-  [[ -e $path ]] || absent_before+=("$path")
-done <<<"$packaged_paths"
-
-(cd "$scratch" && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "./$(basename "${debs[0]}")") >"$scratch/install.log" 2>&1 || {
-  cat "$scratch/install.log" >&2
-  fatal "apt-get install ./tictactoe_*.deb failed"
-}
-installed=1
-
-if grep -qs '^path-exclude.*/usr/share/\(man\|doc\)' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
-  echo "WARNING: dpkg is set to leave out manual pages or documents here (/etc/dpkg/dpkg.cfg.d)" >&2
-fi
+# --- what the package holds (dpkg-deb -c) --------------------------------------
 game=/usr/games/tictactoe
 desktop=/usr/share/applications/tictactoe.desktop
 metainfo=/usr/share/metainfo/com.example.tictactoe.metainfo.xml
 manpage=/usr/share/man/man6/tictactoe.6.gz
-for file in "$game" "$desktop" "$metainfo" "$manpage" /usr/share/doc/tictactoe/copyright; do
-  [[ -f $file ]] || fail "not installed: $file"
-done
+expected=("$game" "$desktop" "$metainfo" "$manpage" /usr/share/doc/tictactoe/copyright
+          /usr/share/doc/tictactoe/changelog.gz)
 for n in 32 48 64 96 128 192 256; do
-  [[ -f /usr/share/icons/hicolor/${n}x${n}/apps/tictactoe.png ]] || fail "no ${n}x${n} icon installed"
+  expected+=("/usr/share/icons/hicolor/${n}x${n}/apps/tictactoe.png")
+done
+
+# Each line: mode owner/group size date time ./path (links add " -> target").
+listing=$(dpkg-deb -c "$deb") || fatal "dpkg-deb -c cannot read $deb"
+for path in "${expected[@]}"; do
+  grep -q "^-[^ ]* root/root .* \.$path\$" <<<"$listing" || fail "the package holds no file $path owned by root"
+done
+grep -q "^-rwxr-xr-x root/root .* \.$game\$" <<<"$listing" || fail "$game is not packaged as a program (rwxr-xr-x)"
+# Anything else in it is a fault too: a test program or a stray file that
+# the install rules let in.
+while read -r mode _ _ _ _ path _; do
+  path=${path#.}
+  [[ $mode == d* ]] && continue
+  [[ " ${expected[*]} " == *" $path "* ]] || fail "the package holds an unexpected file: $mode $path"
+done <<<"$listing"
+grep -v -q ' root/root ' <<<"$listing" && fail "the package holds files not owned by root: $(grep -v ' root/root ' <<<"$listing")"
+
+# --- its control data (dpkg-deb -I, -f) -----------------------------------------
+info=$(dpkg-deb -I "$deb") || fatal "dpkg-deb -I cannot read $deb"
+for field in Maintainer Installed-Size Description; do
+  grep -q "^ $field: ." <<<"$info" || fail "the package's control data has no $field"
+done
+arch=$(dpkg --print-architecture)
+version=$(cd "$source_copy" && dpkg-parsechangelog -S Version)
+for field in "Package tictactoe" "Architecture $arch" "Version $version" "Section games"; do
+  value=$(dpkg-deb -f "$deb" "${field%% *}")
+  [[ $value == "${field#* }" ]] || fail "the package's ${field%% *} is '$value', not '${field#* }'"
+done
+
+# Every dependency is met by a package installed here, read from dpkg's
+# database and never installed: then the game unpacked below starts as the
+# installed one would. An alternative (a | b) is met by any one of them; a
+# name no installed package has may be provided by one (Provides).
+installed_as() {
+  dpkg-query -W -f='${db:Status-Abbrev}|${Architecture}|${Version}\n' "$1" 2>/dev/null |
+    awk -F'|' -v arch="$arch" '$1 ~ /^ii/ && ($2 == arch || $2 == "all") { print $3 }'
+}
+provided() {
+  dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$1"
+}
+met() {
+  local name op want have
+  local spaced=${1//[()]/ }
+  read -r name op want <<<"$spaced"
+  name=${name%:any}
+  have=$(installed_as "$name")
+  if [[ -z $have ]]; then
+    [[ -z $op ]] && provided "$name"
+    return
+  fi
+  [[ -z $op ]] && return 0
+  while read -r v; do dpkg --compare-versions "$v" "$op" "$want" && return 0; done <<<"$have"
+  return 1
+}
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: ${depends:-none}"
+# dpkg-shlibdeps names the libraries the game links; without them the
+# package would install on a system that cannot start it.
+for library in libc6 libsdl2-2.0-0; do
+  grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library"
+done
+IFS=',' read -r -a clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+  clause=$(sed 's/^ *//; s/ *$//' <<<"$clause")
+  [[ -z $clause ]] && continue
+  IFS='|' read -r -a alternatives <<<"$clause"
+  ok=0
+  for alternative in "${alternatives[@]}"; do
+    met "$alternative" && ok=1 && break
+  done
+  ((ok)) || fail "Depends: $clause is met by no package installed here"
+done
+
+# Maintainer scripts (postinst, prerm, ...) would run as root on a player's
+# machine, and this test installs nothing to run them on: debhelper writes
+# none for this package (the desktop's menu and icon caches are refreshed by
+# dpkg triggers of the packages that keep them), so the control part holds
+# only control and md5sums. Anything else appearing fails the test, to be
+# looked at and given a test of its own before it ships.
+mkdir "$scratch/control"
+dpkg-deb -e "$deb" "$scratch/control" || fatal "dpkg-deb -e cannot read $deb"
+for file in "$scratch/control"/*; do
+  case ${file##*/} in
+    control | md5sums) ;;
+    *) fail "the package has a maintainer or control file nothing tests: ${file##*/}" ;;
+  esac
+done
+
+# --- its files, unpacked into the scratch folder (dpkg-deb -x) ------------------
+unpacked=$scratch/unpacked
+dpkg-deb -x "$deb" "$unpacked" || fatal "dpkg-deb -x cannot unpack $deb"
+# The unpacked files are the ones the package's checksums name.
+(cd "$unpacked" && md5sum --quiet -c "$scratch/control/md5sums") >"$scratch/md5.log" 2>&1 ||
+  fail "the unpacked files do not match the package's md5sums: $(cat "$scratch/md5.log")"
+for path in "${expected[@]}"; do
+  [[ -f $unpacked$path ]] || fail "dpkg-deb -x unpacked no $path"
 done
 
 # The menu entry names the program as a player's shell finds it: Debian puts
-# /usr/games on every user's PATH.
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-found=$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games command -v "$exec_name")
-[[ $found == "$game" ]] || fail "the menu entry's Exec=$exec_name finds '${found}', not $game"
+# /usr/games on every user's PATH, here the unpacked one in its place.
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$unpacked$desktop")
+menu_program=$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:$unpacked/usr/games command -v "$exec_name")
+[[ $menu_program == "$unpacked$game" ]] ||
+  fail "the menu entry's Exec=$exec_name finds '${menu_program}', not the packaged $game"
 
-silent desktop-file-validate desktop-file-validate "$desktop"
-appstreamcli validate --no-net --pedantic --strict "$metainfo" >"$scratch/appstream.log" 2>&1 || {
+silent desktop-file-validate desktop-file-validate "$unpacked$desktop"
+appstreamcli validate --no-net --pedantic --strict "$unpacked$metainfo" >"$scratch/appstream.log" 2>&1 || {
   cat "$scratch/appstream.log" >&2
   fail "appstreamcli validate"
 }
 render_with_man() { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" >/dev/null; }
-silent "man -l" render_with_man "$manpage"
-[[ $(man -w 6 tictactoe 2>/dev/null) == "$manpage" ]] || fail "man does not find tictactoe in section 6"
+silent "man -l" render_with_man "$unpacked$manpage"
+# man finds the page in section 6 of the unpacked tree, as it would under /usr.
+man_found=$(man -M "$unpacked/usr/share/man" -w 6 tictactoe 2>/dev/null)
+[[ $man_found == "$unpacked$manpage" ]] ||
+  fail "man -M finds '${man_found}' for tictactoe in section 6, not the packaged page"
 
-# --- the installed game, played on an X display of its own ----------------------
+# --- the packaged game, played on an X display of its own -----------------------
 # Xvfb picks a free display and names it once it takes connections.
 mkfifo "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
@@ -176,7 +254,7 @@ await() {
   "$what"
 }
 
-SDL_AUDIODRIVER=dummy timeout 120 "$game" >"$scratch/game.log" 2>&1 &
+SDL_AUDIODRIVER=dummy timeout 120 "$unpacked$game" >"$scratch/game.log" 2>&1 &
 game_pid=$!
 if ! await cell_is_blue; then
   fail "the main screen did not come up after the WAIT screen"
@@ -190,20 +268,10 @@ fi
 wait "$game_pid"
 status=$?
 game_pid=
-((status == 0)) || fail "the installed game ended with status $status, not 0 after YES: $(cat "$scratch/game.log")"
-
-# --- purged: nothing of it is left ---------------------------------------------
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tictactoe >"$scratch/purge.log" 2>&1 ||
-  fail "apt-get purge tictactoe: $(cat "$scratch/purge.log")"
-installed=0
-dpkg -s tictactoe >/dev/null 2>&1 && fail "dpkg -s still knows tictactoe"
-dpkg -L tictactoe >/dev/null 2>&1 && fail "dpkg -L still lists tictactoe's files"
-for path in "${absent_before[@]}"; do
-  [[ -e $path ]] && fail "left behind after purging: $path"
-done
+((status == 0)) || fail "the packaged game ended with status $status, not 0 after YES: $(cat "$scratch/game.log")"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package built, clean under lintian, installed, played, validated and purged"
+echo "package built, clean under lintian, its contents, control data and dependencies checked, unpacked, validated and played"
