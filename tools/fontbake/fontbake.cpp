@@ -28,7 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/utf8.h"
+
 namespace {
+
+using ui::Utf8;
 
 // Only what the game draws, as pixels at 96 dpi: the tooltips at 8.25 pt and
 // the about screen's address at 9.75 pt bold, each at every whole scale a
@@ -62,21 +66,6 @@ std::vector<char32_t> AllCharacters() {
     codes.push_back(c);
   }
   return codes;
-}
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 // Reads UTF-8 that must be well formed.
