@@ -2,6 +2,7 @@
 // Kong5: the one way the game starts a sound. PlaySoundResource fetches the
 // clip by number, makes it the clip buffer, starts it (cutting any clip
 // still playing), releases the previous bytes, and yields to pending events.
+// The clip's way from there to the speaker: docs/sound.md.
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,8 @@
 #pragma once
-// One of the places the game's clips can go: PipeWire's own stream
-// (platform/audio/pipewire_player.h), PulseAudio's protocol
-// (platform/audio/pulse_player.h) or SDL's device
-// (platform/audio/audio_output.h). SoundOutput tries them in that order
-// (platform/audio/sound_output.h), with silence last. Each is called on the
-// sound thread only (platform/audio/sound_thread.h).
+// One of the places the game's clips can go, a sound server's player or
+// SDL's device, tried in turn by SoundOutput (the outputs and a clip's
+// whole way: docs/sound.md). Each is called on the sound thread only
+// (platform/audio/sound_thread.h).
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 // Where the game's clips go: the first of an ordered list of outputs that
-// answers (PipeWire's own stream, PulseAudio's protocol, SDL's device),
-// with silence last. Every rule of the choice is here:
+// answers, with silence last (the outputs and a clip's whole way:
+// docs/sound.md). Every rule of the choice is here:
 // - no output is reached before the first frame is on screen; the last
 //   clip asked for before then plays once it is;
 // - while an output is being reached (a server connects) the last clip

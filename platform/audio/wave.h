@@ -2,9 +2,8 @@
 // In-memory RIFF WAVE images turned into an output's sample format. A clip
 // is parsed by SDL's own WAVE loader, which keeps the samples as they are
 // (8-bit at the clip's own rate), and converted by an SDL_AudioStream, fed
-// a few milliseconds at a time so that it never holds the whole clip. The
-// sound thread converts each clip whole (WholeClips), off the game's
-// thread, before an output's mixer plays it.
+// a few milliseconds at a time so that it never holds the whole clip.
+// WholeClips converts a clip whole, for an output whose mixer plays it.
 
 #include <cstdint>
 #include <span>

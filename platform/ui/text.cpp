@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/utf8.h"
+
 namespace ui {
 
 namespace {
@@ -20,33 +22,6 @@ const Face* FaceFor(float points, bool bold) {
     if (face.bold == bold && (!best || distance(face) < distance(*best))) best = &face;
   }
   return best;
-}
-
-// Reads UTF-8; a malformed or cut sequence reads as one character that no
-// face has.
-std::vector<char32_t> Decode(std::string_view text) {
-  std::vector<char32_t> codes;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    int extra = -1;
-    if (lead < 0x80) {
-      extra = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-    }
-    char32_t code = extra > 0 ? lead & (0x3F >> extra) : lead;
-    int read = 0;
-    while (read < extra && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-      ++read;
-    }
-    codes.push_back(read == extra ? code : 0xFFFF);
-  }
-  return codes;
 }
 
 // The face's glyph for a character, or its missing-character box.
@@ -82,7 +57,7 @@ Line Lay(const Face& face, std::string_view text) {
   line.bottom = face.height;
   int pen = 0;
   const Glyph* previous = nullptr;
-  for (char32_t code : Decode(text)) {
+  for (char32_t code : DecodeUtf8(text)) {
     const Glyph& g = GlyphFor(face, code);
     if (g.advance == 0 && g.boxWidth == 0 && g.boxRows == 0) continue;  // hidden, such as the soft hyphen
     if (previous) pen += Kern(face, previous->code, g.code);
@@ -150,7 +125,7 @@ std::vector<char32_t> MissingGlyphs(std::string_view text, float points, bool bo
   int drawnAt = 1;
   const Face* face = FaceForScale(points, bold, scale, drawnAt);
   std::vector<char32_t> missing;
-  for (char32_t code : Decode(text)) {
+  for (char32_t code : DecodeUtf8(text)) {
     const bool has = face && &GlyphFor(*face, code) != &face->glyphs.front();
     if (!has && std::find(missing.begin(), missing.end(), code) == missing.end()) missing.push_back(code);
   }

@@ -31,18 +31,7 @@ class ServerBackgroundTest : public EndToEndTest {
   // pixel; on failure, where the first difference is and how many there are.
   ::testing::AssertionResult ShowsFrameExactly(double seconds = kPatience) {
     const ui::Bitmap frame = model_->app.RenderAfresh();
-    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot taken";
-    e2e::WaitUntil(
-        [&] {
-          if (!game_->Running()) {
-            last = ::testing::AssertionFailure() << "the game has ended";
-            return true;
-          }
-          last = SameAsFrame(display_->Take(), frame);
-          return static_cast<bool>(last);
-        },
-        seconds);
-    return last;
+    return EventuallyShot([&](const e2e::Screenshot& shot) { return SameAsFrame(shot, frame); }, seconds);
   }
 
   static ::testing::AssertionResult SameAsFrame(const e2e::Screenshot& shot, const ui::Bitmap& frame) {

@@ -94,25 +94,37 @@ double Rms(const std::vector<double>& s, double fromPart, double toPart) {
   return z > a ? std::sqrt(sum / (z - a)) : 0;
 }
 
-// The strongest frequency, to 1 Hz, of s[from, to) seconds: Goertzel over a
-// Hann window, in steps narrower than the window's main lobe, then refined.
-double DominantHz(const std::vector<double>& s, double rate, double from, double to) {
+// s[from, to) seconds under a Hann window.
+std::vector<double> HannWindowed(const std::vector<double>& s, double rate, double from, double to) {
   const auto a = static_cast<std::size_t>(from * rate);
   const auto n = static_cast<std::size_t>(to * rate) - a;
   std::vector<double> w(n);
   for (std::size_t i = 0; i < n; ++i) {
     w[i] = s[a + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1)));
   }
+  return w;
+}
+
+// The power of `w` at one frequency, given in radians a sample (2 pi f /
+// rate): one DFT bin, by Goertzel's recurrence.
+double GoertzelPower(const std::vector<double>& w, double radiansPerSample) {
+  const double k = 2 * std::cos(radiansPerSample);
+  double s1 = 0, s2 = 0;
+  for (double x : w) {
+    const double s0 = x + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// The strongest frequency, to 1 Hz, of s[from, to) seconds: Goertzel over a
+// Hann window, in steps narrower than the window's main lobe, then refined.
+double DominantHz(const std::vector<double>& s, double rate, double from, double to) {
+  const std::vector<double> w = HannWindowed(s, rate, from, to);
   double best = 0, bestPower = -1;
   const auto consider = [&](double hz) {
-    const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);
-    double s1 = 0, s2 = 0;
-    for (double x : w) {
-      const double s0 = x + k * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    const double power = GoertzelPower(w, 2 * std::numbers::pi * hz / rate);
     if (power > bestPower) bestPower = power, best = hz;
   };
   for (double hz = 50; hz < rate / 2; hz += 4) consider(hz);
@@ -124,22 +136,11 @@ double DominantHz(const std::vector<double>& s, double rate, double from, double
 // The share of the power of s[from, to) seconds that lies above `hz`: a
 // Hann-windowed DFT, bin by bin (Goertzel).
 double ShareAbove(const std::vector<double>& s, double rate, double from, double to, double hz) {
-  const auto a = static_cast<std::size_t>(from * rate);
-  const auto n = static_cast<std::size_t>(to * rate) - a;
-  std::vector<double> w(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    w[i] = s[a + i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1)));
-  }
+  const std::vector<double> w = HannWindowed(s, rate, from, to);
+  const std::size_t n = w.size();
   double above = 0, all = 0;
   for (std::size_t k = 1; k <= n / 2; ++k) {
-    const double c = 2 * std::cos(2 * std::numbers::pi * k / n);
-    double s1 = 0, s2 = 0;
-    for (double x : w) {
-      const double s0 = x + c * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    const double power = GoertzelPower(w, 2 * std::numbers::pi * k / n);
     all += power;
     if (k * rate / n > hz) above += power;
   }

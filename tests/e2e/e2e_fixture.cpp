@@ -40,8 +40,8 @@ void EndToEndTest::StartGame(const std::vector<std::string>& command, const std:
   ASSERT_TRUE(game_->Started()) << "could not start " << command.front();
 }
 
-::testing::AssertionResult EndToEndTest::Eventually(const std::vector<e2e::Look>& looks, double seconds,
-                                                    bool blackElsewhere) {
+::testing::AssertionResult EndToEndTest::EventuallyShot(
+    const std::function<::testing::AssertionResult(const e2e::Screenshot&)>& judge, double seconds) {
   ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot taken";
   e2e::WaitUntil(
       [&] {
@@ -49,13 +49,22 @@ void EndToEndTest::StartGame(const std::vector<std::string>& command, const std:
           last = ::testing::AssertionFailure() << "the game has ended";
           return true;
         }
-        const e2e::Screenshot shot = display_->Take();
-        last = e2e::Shows(shot, scale_, looks);
-        if (last && blackElsewhere) last = e2e::BlackOutside(shot, scale_, looks);
+        last = judge(display_->Take());
         return static_cast<bool>(last);
       },
       seconds);
   return last;
+}
+
+::testing::AssertionResult EndToEndTest::Eventually(const std::vector<e2e::Look>& looks, double seconds,
+                                                    bool blackElsewhere) {
+  return EventuallyShot(
+      [&](const e2e::Screenshot& shot) {
+        ::testing::AssertionResult shown = e2e::Shows(shot, scale_, looks);
+        if (shown && blackElsewhere) shown = e2e::BlackOutside(shot, scale_, looks);
+        return shown;
+      },
+      seconds);
 }
 
 void EndToEndTest::ExpectStartUp(double seconds) {

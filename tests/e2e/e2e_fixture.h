@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -39,6 +40,10 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   void LaunchWith(const std::vector<std::string>& environment, const std::string& output, int width = 1024,
                   int height = 768);
 
+  // Takes screenshots until `judge` passes one, for at most `seconds`: the
+  // last judgement, or a failure at once when the game has ended.
+  ::testing::AssertionResult EventuallyShot(
+      const std::function<::testing::AssertionResult(const e2e::Screenshot&)>& judge, double seconds = kPatience);
   // Waits for a screenshot that shows the looks; with `blackElsewhere`,
   // and nothing else.
   ::testing::AssertionResult Eventually(const std::vector<e2e::Look>& looks, double seconds = kPatience,

@@ -14,6 +14,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/element.h"
 #include "platform/ui/text.h"
+#include "platform/ui/utf8.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -69,21 +70,6 @@ std::set<ShownText> TextsOfEveryScreen(int scale, std::set<std::string>& screens
   return texts;
 }
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 TEST(BakedGlyphsTest, EveryTextOfEveryScreenHasItsGlyphsAtEveryScale) {
   for (int scale = 1; scale <= 5; ++scale) {
     std::set<std::string> screensSeen;
@@ -113,7 +99,7 @@ TEST(BakedGlyphsTest, BakesNoCharacterThatNoTextShows) {
       if (glyph.code == 0) continue;  // the missing-character box
       bool shown = false;
       for (const ShownText& t : texts)
-        shown = shown || (t.bold == face.bold && t.text.find(Utf8(glyph.code)) != std::string::npos);
+        shown = shown || (t.bold == face.bold && t.text.find(ui::Utf8(glyph.code)) != std::string::npos);
       EXPECT_TRUE(shown) << "U+" << std::hex << static_cast<unsigned>(glyph.code) << (face.bold ? " bold" : " regular")
                          << " is baked but no text shows it: take it out of assets/fonts/characters.txt";
     }

@@ -28,7 +28,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/utf8.h"
+
 namespace {
+
+using ui::DecodeUtf8;
+using ui::Utf8;
 
 // Only what the game draws, as pixels at 96 dpi: the tooltips at 8.25 pt and
 // the about screen's address at 9.75 pt bold, each at every whole scale a
@@ -64,50 +69,6 @@ std::vector<char32_t> AllCharacters() {
   return codes;
 }
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-// Reads UTF-8 that must be well formed.
-std::vector<char32_t> DecodeUtf8(const std::string& text) {
-  std::vector<char32_t> codes;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    int extra = 0;
-    if (lead >= 0x80) {
-      if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-      } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-      } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-      } else {
-        throw std::runtime_error("malformed UTF-8 in the list of characters");
-      }
-    }
-    char32_t code = extra > 0 ? lead & (0x3F >> extra) : lead;
-    for (int k = 0; k < extra; ++k) {
-      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-        throw std::runtime_error("malformed UTF-8 in the list of characters");
-      }
-      code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
-    codes.push_back(code);
-  }
-  return codes;
-}
-
 // The characters to bake for each weight, sorted, each once.
 struct Characters {
   std::vector<char32_t> regular, bold;
@@ -135,6 +96,9 @@ Characters ReadCharacters(const std::string& file) {
     if (seen[isBold]) throw std::runtime_error(file + ": " + weight + " is listed twice");
     seen[isBold] = true;
     std::vector<char32_t> codes = DecodeUtf8(line.substr(open + 1, close - open - 1));
+    if (std::find(codes.begin(), codes.end(), ui::kMalformedUtf8) != codes.end()) {
+      throw std::runtime_error(file + ": malformed UTF-8 in the list of characters");
+    }
     std::sort(codes.begin(), codes.end());
     if (std::adjacent_find(codes.begin(), codes.end()) != codes.end()) {
       throw std::runtime_error(file + ": a character is listed twice for " + weight);
