@@ -263,7 +263,7 @@ const WindowManager kManagers[] = {
 };
 
 // Each case starts an Xorg of its own, a session bus and a window manager.
-TEST_LANE(MonitorsTest, lanes::Long(600, 100));
+TEST_LANE(MonitorsTest, lanes::Long(240, 18));
 
 class MonitorsTest : public EndToEndTest {
  public:

@@ -39,7 +39,7 @@ struct WindowManager {
 
 // Each case starts an X server of its own, a session bus, a window manager
 // and its panel.
-TEST_LANE(WindowManagerTest, lanes::Long(600, 50));
+TEST_LANE(WindowManagerTest, lanes::Long(240, 8));
 
 class WindowManagerTest : public EndToEndTest {
  protected:

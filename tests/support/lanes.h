@@ -16,7 +16,7 @@ struct Lane {
   const char* shares = "";  // a resource the tests take turns with
   bool alone = false;       // nothing runs beside it
   int timeoutS = 0;         // 0: the program's own
-  int cost = 0;             // higher starts earlier on a fresh run
+  int cost = 0;             // about its seconds on two cores: higher starts earlier
 };
 
 // Times what it sees or hears and holds a band: runs alone, label timing.

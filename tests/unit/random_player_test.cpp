@@ -43,7 +43,7 @@ void PlaySeed(std::uint64_t seed, int widthPixels, int heightPixels) {
 
 // A long game each (label play): a ctest test each, so that they run beside
 // the rest.
-TEST_LANE(RandomPlayerTest, lanes::Lane{.labels = "play", .cost = 200});
+TEST_LANE(RandomPlayerTest, lanes::Lane{.labels = "play", .cost = 6});
 TEST(RandomPlayerTest, Seed1On1024x768) { PlaySeed(1, 1024, 768); }
 TEST(RandomPlayerTest, Seed2On1280x1024) { PlaySeed(2, 1280, 1024); }
 TEST(RandomPlayerTest, Seed3OnOddTwips1025x769) { PlaySeed(3, 1025, 769); }
