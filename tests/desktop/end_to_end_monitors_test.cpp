@@ -481,8 +481,8 @@ const bool kRegistered = [] {
   for (const auto& [name, body] : cases) {
     for (const WindowManager& manager : kManagers) {
       if (manager.command.empty() && body == &MonitorsTest::FollowsWhenMoved) continue;
-      ::testing::RegisterTest("MonitorsTest", (std::string(name) + manager.suffix).c_str(), nullptr, nullptr,
-                              __FILE__, __LINE__,
+      ::testing::RegisterTest("MonitorsTest", (std::string(name) + manager.suffix).c_str(), nullptr, nullptr, __FILE__,
+                              __LINE__,
                               [&manager, body = body]() -> MonitorsTest* { return new MonitorsTest(manager, body); });
     }
   }
