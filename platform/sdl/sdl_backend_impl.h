@@ -98,6 +98,7 @@ struct SdlBackend::Impl {
   void FollowWindowSize();
   void FitDesktop();
   void FollowScreenChange();
+  void KeepFullScreen();
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);

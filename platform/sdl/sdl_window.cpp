@@ -146,6 +146,16 @@ void SdlBackend::Impl::FollowScreenChange() {
   if (!x11::WindowManagerRuns(window)) FitDesktop();
 }
 
+// The game has the focus again. A window manager that took it out of full
+// screen when another window got the focus (i3 does, for a window on the
+// same workspace, and leaves the game tiled when it comes back) is asked
+// once more, once each time the focus comes back: one that refuses has the
+// last word.
+void SdlBackend::Impl::KeepFullScreen() {
+  if (!window || fullScreenBySdl || !firstFrameShown) return;
+  if (!x11::InFullScreenState(window)) x11::RequestFullScreen(window);
+}
+
 // What the first screen asked for while it was being drawn is done once its
 // frame is up: the window's icon, raising it, the cursor, the first clip.
 // None of it may hold back the first frame.

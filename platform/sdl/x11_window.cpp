@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 #include <string>
@@ -76,6 +77,26 @@ void RequestFullScreen(SDL_Window* window) {
   event.xclient.data.l[3] = kFromApplication;
   XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(x.display);
+}
+
+bool InFullScreenState(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return true;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.display, x.window, StateAtom(x.display), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) != Success) {
+    return true;
+  }
+  bool fullScreen = false;
+  if (data && format == 32) {
+    const auto* states = reinterpret_cast<const unsigned long*>(data);
+    fullScreen = std::find(states, states + count, FullScreenAtom(x.display)) != states + count;
+  }
+  if (data) XFree(data);
+  return fullScreen;
 }
 
 bool WindowManagerRuns(SDL_Window* window) {
@@ -263,6 +284,7 @@ void FrameSender::Forget() { state_->Release(); }
 
 bool MarkFullScreen(SDL_Window*) { return false; }
 void RequestFullScreen(SDL_Window*) {}
+bool InFullScreenState(SDL_Window*) { return true; }
 bool WindowManagerRuns(SDL_Window*) { return false; }
 void SurviveStrayWindowErrors() {}
 int ScreenDepth(SDL_Window*) { return 0; }

@@ -24,6 +24,10 @@ bool MarkFullScreen(SDL_Window* window);
 // Asks the window manager to keep the mapped window in the full-screen
 // state; a window manager that already has it there changes nothing.
 void RequestFullScreen(SDL_Window* window);
+// Whether the window manager has the window in the full-screen state
+// (_NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN); a round trip. True when
+// the window is not on X, where nothing can be asked.
+bool InFullScreenState(SDL_Window* window);
 // Whether a window manager runs on the window's screen: one owns the
 // screen's WM_Sn selection (ICCCM). False when the window is not on X.
 bool WindowManagerRuns(SDL_Window* window);
