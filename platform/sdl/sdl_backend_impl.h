@@ -89,10 +89,16 @@ struct SdlBackend::Impl {
   // the full-screen state.
   bool fullScreenBySdl = false;
   x11::Area askedFor;  // the monitor the window was last put on
+  // Where the window belongs: where it opened, or where the window manager
+  // or the player last put it. Without a window manager the game leaves a
+  // monitor that goes for the nearest one, and comes back when it returns.
+  x11::Area home;
   void OpenWindow(const std::string& title);
   bool CreateWindow(const std::string& title, const x11::Area& place);
   void FollowWindowSize();
   void FitDesktop();
+  void FollowScreenChange();
+  void KeepFullScreen();
   void FinishStartUp();
   void ApplyIcon();
   void Translate(App& app, const SDL_Event& event);

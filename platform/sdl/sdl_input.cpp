@@ -39,6 +39,7 @@ void SdlBackend::Impl::Translate(App& app, const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_SHOWN) {
         SDL_ShowCursor(cursorVisible ? SDL_ENABLE : SDL_DISABLE);
       }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KeepFullScreen();
       // A new size: the frame follows it, and the next screen that loads
       // lays itself out for it.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();

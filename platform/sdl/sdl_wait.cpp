@@ -205,14 +205,17 @@ bool SdlBackend::Impl::DisplayHasNews(std::span<pollfd> fds, std::int64_t us) {
 
 // SDL reads the display and queues what it means; the app gets it all. What
 // was uncovered is put back first, from the frame held, rectangle by
-// rectangle.
+// rectangle. A change of the screen's configuration is followed once SDL has
+// taken in the window's own news.
 void SdlBackend::Impl::ReadDisplay(App& app) {
-  if (serverBackground) {
-    physicalExposed.clear();
-    x11::TakeExposes(window, physicalExposed);
-    for (const SDL_Rect& r : physicalExposed) PutBack(r);
-  }
+  physicalExposed.clear();
+  const bool screenChanged = x11::TakeNews(window, serverBackground ? &physicalExposed : nullptr);
+  for (const SDL_Rect& r : physicalExposed) PutBack(r);
   SDL_PumpEvents();
   TakeHeld(app);
+  if (screenChanged) {
+    FollowScreenChange();
+    app.MarkDirty();
+  }
 }
 }  // namespace ui

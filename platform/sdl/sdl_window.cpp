@@ -81,6 +81,7 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) return false;
   askedFor = place;
+  home = place;
   x11::MarkFullScreen(window);
   serverBackground = x11::SetBlackBackground(window);
   // Before it is shown: a window SDL cannot draw in is not shown at all.
@@ -88,6 +89,7 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
   SDL_ShowWindow(window);
   FollowWindowSize();
   xFd = x11::ConnectionFd(window);
+  x11::WatchScreenChanges(window);
   // Without an X connection SDL sleeps in its own waits, reading the display
   // every few milliseconds: it sees a request to end on its own.
   if (xFd < 0) LetInRequestsToEnd();
@@ -111,24 +113,47 @@ void SdlBackend::Impl::FollowWindowSize() {
 
 // The desktop changed (a monitor came or went, a resolution changed), or
 // the window was moved (to another monitor): the window takes the place and
-// size of the monitor it is now on, where no window manager has done so
-// already. Asked once for each place: a window manager that keeps the window
-// elsewhere has the last word.
+// size of the monitor it belongs on, where no window manager has done so
+// already. That is the monitor it was put on (by the window manager, the
+// player, or at its start), else, that monitor gone, the one nearest to it:
+// a monitor off for a moment, as while xrandr sets a new mode, takes the
+// game back when it comes on again. Asked once for each place: a window
+// manager that keeps the window elsewhere has the last word.
 void SdlBackend::Impl::FitDesktop() {
   if (!window || fullScreenBySdl) return;
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_GetWindowSize(window, &w, &h);
+  const x11::Area now{x, y, w, h};
+  if (now != askedFor) home = now;
   const std::vector<x11::Monitor> monitors = x11::MonitorsAround(window);
-  const int on = x11::MonitorHolding(monitors, {x, y, w, h});
+  const int on = x11::MonitorHolding(monitors, home);
   if (on < 0) return;
   const x11::Area& monitor = monitors[on].area;
-  if (monitor == x11::Area{x, y, w, h} || monitor == askedFor) return;
+  if (monitor == now || monitor == askedFor) return;
   askedFor = monitor;
   SDL_SetWindowPosition(window, monitor.x, monitor.y);
   SDL_SetWindowSize(window, monitor.width, monitor.height);
   x11::RequestFullScreen(window);
   FollowWindowSize();
+}
+
+// The screen's configuration changed. A window manager gives its windows
+// their new places, which SDL passes on as the window's own news; without
+// one nothing moves the window off a monitor that is switched off or made
+// smaller, and the game moves it itself.
+void SdlBackend::Impl::FollowScreenChange() {
+  if (!x11::WindowManagerRuns(window)) FitDesktop();
+}
+
+// The game has the focus again. A window manager that took it out of full
+// screen when another window got the focus (i3 does, for a window on the
+// same workspace, and leaves the game tiled when it comes back) is asked
+// once more, once each time the focus comes back: one that refuses has the
+// last word.
+void SdlBackend::Impl::KeepFullScreen() {
+  if (!window || fullScreenBySdl || !firstFrameShown) return;
+  if (!x11::InFullScreenState(window)) x11::RequestFullScreen(window);
 }
 
 // What the first screen asked for while it was being drawn is done once its

@@ -84,6 +84,14 @@ std::optional<ScreenPoint> Pointer(Display* display) {
   return ScreenPoint{rootX, rootY};
 }
 
+// The window's own connection; null when the window is not on X.
+Display* X11Display(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
 bool OnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "x11") == 0;
@@ -130,18 +138,29 @@ Desktop ReadDesktop() {
 }
 
 std::vector<Monitor> MonitorsAround(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    if (std::vector<Monitor> monitors = RandrMonitors(info.info.x11.display); !monitors.empty()) return monitors;
+  if (Display* display = X11Display(window)) {
+    if (std::vector<Monitor> monitors = RandrMonitors(display); !monitors.empty()) return monitors;
   }
   return SdlDisplays();
+}
+
+void WatchScreenChanges(SDL_Window* window) {
+  Display* display = X11Display(window);
+  int eventBase = 0, errorBase = 0;
+  if (!display || !XRRQueryExtension(display, &eventBase, &errorBase)) return;
+  // SDL has chosen the outputs' news on the same connection, and the server
+  // keeps the first choice a client makes for a window (a second one changes
+  // nothing): SDL's is dropped and made again with the screen's news added.
+  const Window root = DefaultRootWindow(display);
+  XRRSelectInput(display, root, 0);
+  XRRSelectInput(display, root, RRScreenChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
 #else
 
 Desktop ReadDesktop() { return {SdlDisplays(), std::nullopt}; }
 std::vector<Monitor> MonitorsAround(SDL_Window*) { return SdlDisplays(); }
+void WatchScreenChanges(SDL_Window*) {}
 
 #endif
 

@@ -56,4 +56,12 @@ Desktop ReadDesktop();
 // when the window is not on X or the server has no RandR 1.5.
 std::vector<Monitor> MonitorsAround(SDL_Window* window);
 
+// Has the X server tell the window's connection whenever the screen's
+// configuration changes: a monitor switched off or on, given another mode
+// or moved. SDL 2.26 passes on only a monitor plugged in or out, and a window
+// manager moves its windows itself; without one the game must hear of the
+// rest to leave a monitor that has gone. The news is taken with the
+// window's Exposes (x11::TakeNews).
+void WatchScreenChanges(SDL_Window* window);
+
 }  // namespace ui::x11

@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
+#include <string>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
 namespace ui::x11 {
@@ -74,6 +77,33 @@ void RequestFullScreen(SDL_Window* window) {
   event.xclient.data.l[3] = kFromApplication;
   XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(x.display);
+}
+
+bool InFullScreenState(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return true;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.display, x.window, StateAtom(x.display), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) != Success) {
+    return true;
+  }
+  bool fullScreen = false;
+  if (data && format == 32) {
+    const auto* states = reinterpret_cast<const unsigned long*>(data);
+    fullScreen = std::find(states, states + count, FullScreenAtom(x.display)) != states + count;
+  }
+  if (data) XFree(data);
+  return fullScreen;
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x.display) return false;
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(x.display));
+  return XGetSelectionOwner(x.display, XInternAtom(x.display, selection.c_str(), False)) != None;
 }
 
 int ScreenDepth(SDL_Window* window) {
@@ -143,14 +173,42 @@ void ClearToBackground(SDL_Window* window, const SDL_Rect& physicalArea) {
   }
 }
 
-void TakeExposes(SDL_Window* window, std::vector<SDL_Rect>& into) {
+namespace {
+
+// What TakeNews takes: the window's Exposes, where asked, and the event of
+// RandR's screen change (0 without RandR).
+struct News {
+  Window window = 0;
+  bool exposes = false;
+  int screenChange = 0;
+};
+
+Bool IsNews(Display*, XEvent* event, XPointer arg) {
+  const auto* news = reinterpret_cast<const News*>(arg);
+  return (news->exposes && event->type == Expose && event->xexpose.window == news->window) ||
+         (news->screenChange != 0 && event->type == news->screenChange);
+}
+
+}  // namespace
+
+bool TakeNews(SDL_Window* window, std::vector<SDL_Rect>* exposed) {
   const XWindow x = Of(window);
-  if (!x.display) return;
+  if (!x.display) return false;
+  int eventBase = 0, errorBase = 0;
+  News news{x.window, exposed != nullptr, 0};
+  if (XRRQueryExtension(x.display, &eventBase, &errorBase)) news.screenChange = eventBase + RRScreenChangeNotify;
   XEventsQueued(x.display, QueuedAfterReading);
+  bool screenChanged = false;
   XEvent event;
-  while (XCheckTypedWindowEvent(x.display, x.window, Expose, &event)) {
-    into.push_back({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+  while (XCheckIfEvent(x.display, &event, IsNews, reinterpret_cast<XPointer>(&news))) {
+    if (event.type == Expose) {
+      exposed->push_back({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+    } else {
+      XRRUpdateConfiguration(&event);  // Xlib's own idea of the screen's size
+      screenChanged = true;
+    }
   }
+  return screenChanged;
 }
 
 // What the sender keeps for one surface of one window: a graphics context
@@ -226,6 +284,8 @@ void FrameSender::Forget() { state_->Release(); }
 
 bool MarkFullScreen(SDL_Window*) { return false; }
 void RequestFullScreen(SDL_Window*) {}
+bool InFullScreenState(SDL_Window*) { return true; }
+bool WindowManagerRuns(SDL_Window*) { return false; }
 void SurviveStrayWindowErrors() {}
 int ScreenDepth(SDL_Window*) { return 0; }
 unsigned long TrueColorVisual(SDL_Window*) { return 0; }
@@ -234,7 +294,7 @@ bool EventsQueued(SDL_Window*) { return false; }
 void Flush(SDL_Window*) {}
 bool SetBlackBackground(SDL_Window*) { return false; }
 void ClearToBackground(SDL_Window*, const SDL_Rect&) {}
-void TakeExposes(SDL_Window*, std::vector<SDL_Rect>&) {}
+bool TakeNews(SDL_Window*, std::vector<SDL_Rect>*) { return false; }
 
 struct FrameSender::State {};
 FrameSender::FrameSender() : state_(std::make_unique<State>()) {}

@@ -24,6 +24,13 @@ bool MarkFullScreen(SDL_Window* window);
 // Asks the window manager to keep the mapped window in the full-screen
 // state; a window manager that already has it there changes nothing.
 void RequestFullScreen(SDL_Window* window);
+// Whether the window manager has the window in the full-screen state
+// (_NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN); a round trip. True when
+// the window is not on X, where nothing can be asked.
+bool InFullScreenState(SDL_Window* window);
+// Whether a window manager runs on the window's screen: one owns the
+// screen's WM_Sn selection (ICCCM). False when the window is not on X.
+bool WindowManagerRuns(SDL_Window* window);
 // A request about a window that has just gone (SDL wakes its own waiting
 // thread by sending an event to the game's window from a second connection,
 // which can race with the window's end) is no reason to stop the game: Xlib
@@ -56,12 +63,14 @@ bool SetBlackBackground(SDL_Window* window);
 // Has the server paint the window's background over the rectangle (the
 // window's physical pixels); leaves with the next Flush().
 void ClearToBackground(SDL_Window* window, const SDL_Rect& physicalArea);
-// Takes out of Xlib's queue, before SDL reads it, every Expose of the window
-// that has come in, appending the uncovered rectangles (physical pixels) to
-// `into`: the server has painted them black, and the game puts back what it
-// draws there. Exposes that SDL reads itself arrive as its EXPOSED event,
-// which names no rectangle.
-void TakeExposes(SDL_Window* window, std::vector<SDL_Rect>& into);
+// Takes out of Xlib's queue, before SDL reads it, what has come in of what
+// the game reads itself: where `exposed` is given, every Expose of the
+// window, appending the uncovered rectangles (physical pixels) to it (the
+// server has painted them black, and the game puts back what it draws
+// there; Exposes that SDL reads itself arrive as its EXPOSED event, which
+// names no rectangle); and the news that the screen's configuration changed
+// (x11::WatchScreenChanges), which SDL does not read. True when it did.
+bool TakeNews(SDL_Window* window, std::vector<SDL_Rect>* exposed);
 
 // Shows a small change of the window's frame by sending its pixels inside
 // the X requests themselves. SDL's update of the window surface puts the

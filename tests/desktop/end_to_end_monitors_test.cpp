@@ -1,11 +1,12 @@
 // The game on a desktop of two monitors: Xorg with the dummy driver, its two
-// outputs arranged with xrandr, under openbox, mutter and xfwm4. The game
-// opens on the monitor under the pointer, covers it and only it at the scale
-// for its size, and a click on a cell lands; moved to the other monitor, or
-// its own monitor made smaller or switched off, it covers the monitor it is
-// now on, lays its next screen out for it, and clicks land there. Then a
-// Wayland session with no X server at all: the game through SDL's Wayland
-// driver under mutter's headless compositor.
+// outputs arranged with xrandr, under openbox, mutter and xfwm4, and with no
+// window manager at all. The game opens on the monitor under the pointer,
+// covers it and only it at the scale for its size, and a click on a cell
+// lands; moved to the other monitor, or its own monitor made smaller or
+// switched off, it covers the monitor it is now on, lays its next screen out
+// for it, and clicks land there. Then a Wayland session with no X server at
+// all: the game through SDL's Wayland driver under mutter's headless
+// compositor.
 
 #include <dbus/dbus.h>
 #include <fcntl.h>
@@ -238,12 +239,13 @@ bool AnswersRequests(const std::string& display) {
   return answered;
 }
 
-// A window manager the desktop runs, and the keys it moves a full-screen
-// window to the monitor on its left with, bound by `bindKeys` where the
-// desktop leaves them unbound; without such keys the game is taken out of
-// full screen and moved, and finds its monitor itself.
+// A window manager the desktop runs (none where `command` is empty), and the
+// keys it moves a full-screen window to the monitor on its left with, bound
+// by `bindKeys` where the desktop leaves them unbound; without such keys the
+// game is taken out of full screen and moved, and finds its monitor itself.
+// `suffix` ends the names of the cases run under it.
 struct WindowManager {
-  const char* name;
+  const char* suffix;
   std::vector<std::string> command;
   const char* moveLeftKeys;
   std::vector<std::string> bindKeys;
@@ -251,15 +253,17 @@ struct WindowManager {
 
 // openbox has no action for monitors. xfwm4 has one, bound to no keys until
 // the player binds it in its settings, which set it through xfconf as
-// xfconf-query does.
+// xfconf-query does. With no window manager nothing but the game keeps its
+// window on a monitor.
 const WindowManager kManagers[] = {
-    {"Openbox", {"openbox"}, nullptr, {}},
-    {"Mutter", {"mutter", "--x11", "--replace"}, "super+shift+Left", {}},
-    {"Xfwm4",
+    {"UnderOpenbox", {"openbox"}, nullptr, {}},
+    {"UnderMutter", {"mutter", "--x11", "--replace"}, "super+shift+Left", {}},
+    {"UnderXfwm4",
      {"xfwm4"},
      "super+shift+Left",
      {"xfconf-query", "-c", "xfce4-keyboard-shortcuts", "-p", "/xfwm4/custom/<Super><Shift>Left", "-n", "-t", "string",
       "-s", "move_window_to_monitor_left_key"}},
+    {"WithoutAWindowManager", {}, nullptr, {}},
 };
 
 // Each case starts an Xorg of its own, a session bus and a window manager.
@@ -293,8 +297,9 @@ class MonitorsTest : public EndToEndTest {
 
   // Xorg with two monitors, a session, and the window manager in it.
   void StartDesktop() {
-    const std::string& program = manager_.command[0];
-    if (!e2e::HaveTool(program.c_str())) GTEST_SKIP() << "needs " << program;
+    const bool managed = !manager_.command.empty();
+    const std::string program = managed ? manager_.command[0] : "";
+    if (managed && !e2e::HaveTool(program.c_str())) GTEST_SKIP() << "needs " << program;
     xorg_ = std::make_unique<DummyXorg>();
     ASSERT_TRUE(xorg_->Ok()) << "Xorg did not start";
     // Two monitors from the start.
@@ -303,6 +308,7 @@ class MonitorsTest : public EndToEndTest {
     ASSERT_TRUE(session_->Ok()) << "the session bus did not start";
     watch_ = std::make_unique<e2e::DesktopWatch>(xorg_->Name());
     ASSERT_TRUE(watch_->Ok());
+    if (!managed) return;
     // mutter arranges the monitors its own way when it starts, and keeps
     // what is arranged after.
     session_->Start(manager_.command, "manager.log");
@@ -448,10 +454,10 @@ void MonitorsTest::FollowsWhenMoved() {
   ASSERT_NO_FATAL_FAILURE(ExpectNextGameOn(Left(layout), "after the move"));
 }
 
-// The game's monitor made smaller, then switched off: the window manager
-// keeps the game full screen on what is left of its monitor, then on the
-// other one, and each time the next game is laid out for that size and
-// scale, and clicks land there.
+// The game's monitor made smaller, then switched off: the game stays full
+// screen on what is left of its monitor, then goes to the other one (the
+// window manager moves it, or without one the game itself), and each time
+// the next game is laid out for that size and scale, and clicks land there.
 void MonitorsTest::FollowsItsMonitorsChanges() {
   const Size hd{1920, 1080}, small{1600, 900};
   const Layout equal{"equal, primary right, pointer right", hd, hd, true, true, 2};
@@ -466,7 +472,10 @@ void MonitorsTest::FollowsItsMonitorsChanges() {
   ASSERT_NO_FATAL_FAILURE(ExpectNextGameOn(Left(smaller), "after its monitor went away"));
 }
 
-// Every case under every window manager, as MonitorsTest.<case>Under<manager>.
+// Every case under every window manager, as MonitorsTest.<case>Under<manager>,
+// and without one, as MonitorsTest.<case>WithoutAWindowManager: there only a
+// monitor's changes move the game, not the player, who has no way to move a
+// window without a window manager.
 const bool kRegistered = [] {
   const std::pair<const char*, MonitorsTest::Case> cases[] = {
       {"OpensOnThePointersMonitor", &MonitorsTest::OpensOnThePointersMonitor},
@@ -475,8 +484,9 @@ const bool kRegistered = [] {
   };
   for (const auto& [name, body] : cases) {
     for (const WindowManager& manager : kManagers) {
-      ::testing::RegisterTest("MonitorsTest", (std::string(name) + "Under" + manager.name).c_str(), nullptr, nullptr,
-                              __FILE__, __LINE__,
+      if (manager.command.empty() && body == &MonitorsTest::FollowsWhenMoved) continue;
+      ::testing::RegisterTest("MonitorsTest", (std::string(name) + manager.suffix).c_str(), nullptr, nullptr, __FILE__,
+                              __LINE__,
                               [&manager, body = body]() -> MonitorsTest* { return new MonitorsTest(manager, body); });
     }
   }

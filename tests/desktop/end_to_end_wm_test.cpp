@@ -2,8 +2,10 @@
 // session of its own: the game covers the whole screen, panels included,
 // a move by mouse shows, and Alt+Tab to another program and back leaves it
 // full screen with the pointer as its screen wants it, and the click that
-// brings the game back from another program places its cross. Once more
-// through XWayland under weston's headless backend.
+// brings the game back from another program places its cross. Under i3,
+// which drops the full screen when another window gets the focus, the game
+// is full screen again once it has the focus back. Once more through
+// XWayland under weston's headless backend.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,9 @@ constexpr int kPanelRows = 48;
 struct WindowManager {
   std::vector<std::string> manager;
   std::vector<std::string> panel;  // empty: none
+  // Readies the session for the window manager before it starts, where it
+  // needs a configuration of the session's own.
+  std::function<void(const e2e::DesktopSession&)> prepare = nullptr;
 };
 
 // Each case starts an X server of its own, a session bus, a window manager
@@ -93,6 +98,7 @@ void WindowManagerTest::StartOn(const WindowManager& wm, int width, int height) 
   watch_ = std::make_unique<e2e::DesktopWatch>(display_->Name());
   ASSERT_TRUE(watch_->Ok());
 
+  if (wm.prepare) wm.prepare(*session_);
   session_->Start(wm.manager, "manager.log");
   ASSERT_TRUE(watch_->WaitFor([&] { return watch_->WindowManagerRunning(); }, kPatience))
       << wm.manager[0] << " did not take the screen";
@@ -245,6 +251,39 @@ TEST_F(WindowManagerTest, TheClickThatActivatesTheGameCountsUnderXfwm4) {
 TEST_F(WindowManagerTest, TheClickThatActivatesTheGameCountsUnderOpenbox) {
   ASSERT_NO_FATAL_FAILURE(StartOn({{"openbox"}, {"tint2"}}));
   ClickBackFromAnotherProgram();
+}
+
+// i3 takes a full-screen window out of full screen when another window on
+// its workspace gets the focus, and leaves it tiled, half the screen, when
+// it gets the focus back. The game then asks for full screen again: it
+// covers the screen, its next screen is laid out for all of it (1920 x 1080
+// at 2x, not the tile's 960 x 1080 at 1x), and a click on a cell lands.
+TEST_F(WindowManagerTest, UnderI3TheGameIsFullScreenAgainWhenItGetsTheFocusBack) {
+  std::string socket;
+  ASSERT_NO_FATAL_FAILURE(StartOn(
+      {{"i3"}, {}, [&](const e2e::DesktopSession& session) { socket = e2e::ConfigureI3(session); }}, 1920, 1080));
+  ASSERT_EQ(scale_, 2);
+  // The focus moved as a player moves it (i3's "focus" command, bound to
+  // keys and clicks), through i3's own socket.
+  auto focus = [&](unsigned long window, const std::string& log) {
+    return session_->Start({"i3-msg", "-s", socket, "[id=" + std::to_string(window) + "] focus"}, log)
+                   .WaitForExit(kPatience) == 0 &&
+           watch_->WaitFor([&] { return watch_->ActiveWindow() == window; }, kPatience);
+  };
+  ASSERT_TRUE(focus(other_, "focus-other.log")) << "i3 did not give the other program the focus";
+  ASSERT_TRUE(watch_->WaitFor([&] { return !watch_->FullScreen(gameWindow_); }, kPatience))
+      << "i3 kept the game full screen beside the other program's window";
+  ASSERT_TRUE(focus(gameWindow_, "focus-game.log")) << "i3 did not give the game the focus back";
+  ASSERT_NO_FATAL_FAILURE(ExpectCoversScreen("with the focus back"));
+
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  model_->forms.Start();
+  model_->backend.Advance(2500);
+  ASSERT_TRUE(ShowsFrontScreen()) << "the new game's main screen, laid out for the whole screen";
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  ASSERT_FALSE(Main().ImgAnnTool(5).Visible) << "the model placed no cross";
+  model_->backend.Advance(500);
+  EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
 }
 
 // weston's X window manager makes the game's window full screen on its one

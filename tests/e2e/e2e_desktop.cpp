@@ -141,6 +141,16 @@ Program& DesktopSession::Start(const std::vector<std::string>& argv, const std::
   return *programs_.back();
 }
 
+std::string ConfigureI3(const DesktopSession& session) {
+  const std::string socket = session.Folder() + "/runtime/i3-ipc";
+  std::filesystem::create_directories(session.Folder() + "/config/i3");
+  std::ofstream(session.Folder() + "/config/i3/config") << "# i3 config file (v4)\n"
+                                                        << "font pango:monospace 8\n"
+                                                        << "focus_follows_mouse no\n"
+                                                        << "ipc-socket " << socket << "\n";
+  return socket;
+}
+
 std::string WaitForLine(const std::string& path, const std::string& prefix, double seconds) {
   const auto until = SecondsFromNow(seconds);
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -237,35 +247,41 @@ unsigned long DesktopWatch::ActiveWindow() {
 }
 
 unsigned long DesktopWatch::ClientNamed(const std::string& title) {
-  std::vector<unsigned long> windows = Property(DefaultRootWindow(x_), "_NET_CLIENT_LIST", XA_WINDOW);
-  if (windows.empty()) {
-    // A window manager that keeps no client list (weston's): the root
-    // window's children and theirs, frames and the windows in them.
-    QuietErrors quiet;
-    std::vector<unsigned long> parents{DefaultRootWindow(x_)};
-    for (int depth = 0; depth < 2; ++depth) {
-      std::vector<unsigned long> next;
-      for (unsigned long parent : parents) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x_, parent, &root, &up, &children, &count)) continue;
-        next.insert(next.end(), children, children + count);
-        if (children) XFree(children);
+  auto named = [&](const std::vector<unsigned long>& windows) -> unsigned long {
+    for (unsigned long window : windows) {
+      QuietErrors quiet;
+      char* name = nullptr;
+      if (XFetchName(x_, window, &name) && name) {
+        const bool same = title == name;
+        XFree(name);
+        if (same) return window;
       }
-      windows.insert(windows.end(), next.begin(), next.end());
-      parents = std::move(next);
     }
+    return 0;
+  };
+  if (const unsigned long listed = named(Property(DefaultRootWindow(x_), "_NET_CLIENT_LIST", XA_WINDOW))) {
+    return listed;
   }
-  for (unsigned long window : windows) {
-    QuietErrors quiet;
-    char* name = nullptr;
-    if (XFetchName(x_, window, &name) && name) {
-      const bool same = title == name;
-      XFree(name);
-      if (same) return window;
+  // Not in the window manager's client list: one that keeps none (weston's),
+  // or has not listed the window yet (i3 lists a window that maps full
+  // screen only at its next change). The root window's children and theirs,
+  // frames and the windows in them.
+  QuietErrors quiet;
+  std::vector<unsigned long> windows;
+  std::vector<unsigned long> parents{DefaultRootWindow(x_)};
+  for (int depth = 0; depth < 2; ++depth) {
+    std::vector<unsigned long> next;
+    for (unsigned long parent : parents) {
+      Window root = 0, up = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(x_, parent, &root, &up, &children, &count)) continue;
+      next.insert(next.end(), children, children + count);
+      if (children) XFree(children);
     }
+    windows.insert(windows.end(), next.begin(), next.end());
+    parents = std::move(next);
   }
-  return 0;
+  return named(windows);
 }
 
 bool DesktopWatch::FullScreen(unsigned long window) {

@@ -39,6 +39,13 @@ class DesktopSession {
   std::vector<std::unique_ptr<Program>> programs_;
 };
 
+// i3 in `session`: writes a configuration of the session's own where i3
+// reads it (XDG_CONFIG_HOME/i3/config), with no bar, the focus moved by
+// clicks and i3-msg only (the pointer passing over a window leaves it), and
+// its IPC socket in the session's runtime folder; returns that socket, for
+// i3-msg -s. Then start "i3" in the session.
+std::string ConfigureI3(const DesktopSession& session);
+
 // Waits until the file at `path` has a line starting with `prefix` and
 // returns the rest of that line, or "" after `seconds`. Woken by the file's
 // changes, not by a clock.
@@ -67,7 +74,8 @@ class DesktopWatch {
   // The window manager keeps part of the screen for a panel.
   bool PanelReserved();
   unsigned long ActiveWindow();
-  // The managed top-level window with this title, or 0.
+  // The top-level window with this title: a client in the window manager's
+  // list, else a window of the root window's children and theirs; or 0.
   unsigned long ClientNamed(const std::string& title);
   bool FullScreen(unsigned long window);
   // Where the window lies on the screen; all zero once it is gone.
