@@ -66,17 +66,28 @@ std::string NoDisplay(const char* unset) {
 class HeldOutput {
  public:
   HeldOutput() {
+    // The terminal and the pipe's ends are kept above the standard
+    // descriptors: one of them free (closed by whoever started the game)
+    // would otherwise be taken by a pipe end here, and then by the X
+    // connection, which giving the terminal back would replace.
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (saved_ < 0) return;  // no terminal to hold
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
-      if (saved_ >= 0) close(saved_);
-      saved_ = -1;
-      close(ends[0]);
-    } else {
-      held_ = ends[0];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+      Forget();
+      return;
     }
+    const int readEnd = fcntl(ends[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int writeEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(ends[0]);
     close(ends[1]);
+    if (readEnd >= 0 && writeEnd >= 0 && dup2(writeEnd, STDERR_FILENO) >= 0) {
+      held_ = readEnd;
+    } else {
+      if (readEnd >= 0) close(readEnd);
+      Forget();
+    }
+    if (writeEnd >= 0) close(writeEnd);
   }
   ~HeldOutput() { Release(); }
   HeldOutput(const HeldOutput&) = delete;
@@ -84,18 +95,22 @@ class HeldOutput {
 
   // Gives the terminal back; what was written meanwhile.
   std::string Release() {
-    if (saved_ < 0) return "";
+    if (held_ < 0) return "";
     dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
+    Forget();
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = read(held_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     close(held_);
+    held_ = -1;
     return text;
   }
 
  private:
+  void Forget() {
+    close(saved_);
+    saved_ = -1;
+  }
   int saved_ = -1;
   int held_ = -1;
 };
