@@ -179,9 +179,10 @@ std::string WhyNotStarted(const std::string& said) {
 
 }  // namespace
 
-std::string Start() {
+std::string Start(const std::function<void()>& beforeX11) {
   if (std::string problem = ChooseDriver(); !problem.empty()) return problem;
   HeldOutput held;
+  if (beforeX11 && Wanted() == "x11") beforeX11();
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   const std::string said = held.Release();
   if (!started) return WhyNotStarted(said);

@@ -4,7 +4,8 @@
 // pulls nothing in front of help or REALLY?, a window given a new size is
 // drawn at that size, a 30-bit screen shows the game, a game asked to end
 // leaves at once, a game that cannot start says why in one line of its own,
-// and the game plays with its output closed.
+// and the game plays on an X server without RandR and with its output
+// closed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -314,11 +315,15 @@ struct OddDesktop {
   bool outputClosed;                       // else it is kept, and must stay empty
 };
 
-// A cross and Esc + Enter, exit status 0: with the output closed (where the X connection could take a standard
+// A cross and Esc + Enter, exit status 0: on an X server without RandR
+// (libXrandr's record of a connection to it must not be left behind for
+// the sanitizers' leak report, nor Xlib's complaint on the terminal), and
+// with the output closed (where the X connection could take a standard
 // descriptor's number, and the libraries' words end in the X protocol or a
 // pipe nobody reads: SIGPIPE).
 TEST_F(EndToEndTest, OnOddDesktopsTheGamePlaysAndLeaves) {
   const std::vector<OddDesktop> desktops = {
+      {"an X server without RandR", {"-extension", "RANDR"}, false},
       {"output and error output closed", {}, true},
   };
   const std::string output = ::testing::TempDir() + "tictactoe-odd-desktop.txt";
