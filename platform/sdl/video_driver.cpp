@@ -181,8 +181,16 @@ std::string WhyNotStarted(const std::string& said) {
 
 std::string Start(const std::function<void()>& beforeX11) {
   if (std::string problem = ChooseDriver(); !problem.empty()) return problem;
+  const bool x11 = Wanted() == "x11";
+  // SDL's X11 driver always opens an X input method, for which Xlib reads
+  // the locale's whole Compose table: most of SDL's start-up (49 M of its
+  // 56 M instructions), for composed text that a game that takes no text
+  // never uses. A table the player names is read as before. (Not for
+  // Wayland's driver: xkbcommon cannot read /dev/null, and says so.) The
+  // game starts no other program, which would inherit the empty table.
+  if (x11) setenv("XCOMPOSEFILE", "/dev/null", 0);
   HeldOutput held;
-  if (beforeX11 && Wanted() == "x11") beforeX11();
+  if (beforeX11 && x11) beforeX11();
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   const std::string said = held.Release();
   if (!started) return WhyNotStarted(said);
