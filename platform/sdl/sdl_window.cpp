@@ -87,6 +87,7 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) return false;
   askedFor = place;
+  x11::NameWindow(window, title);
   x11::MarkFullScreen(window);
   serverBackground = x11::SetBlackBackground(window);
   // Before it is shown: a window SDL cannot draw in is not shown at all.

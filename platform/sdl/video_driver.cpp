@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <vector>
 
@@ -189,6 +190,14 @@ std::string Start(const std::function<void()>& beforeX11) {
   // Wayland's driver: xkbcommon cannot read /dev/null, and says so.) The
   // game starts no other program, which would inherit the empty table.
   if (x11) setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Xlib reads a locale's description (3.2 M instructions) for each
+  // character type it is asked under, and SDL's X11 driver asks under the
+  // player's and again under the program's own: with the game's character
+  // type the player's from the start, as any desktop program has it, one
+  // read serves both. The game's own words that go through it are the
+  // video drivers' names, in ASCII; the window's name is set again in the X
+  // conventions' encodings (x11::NameWindow).
+  if (x11) std::setlocale(LC_CTYPE, "");
   HeldOutput held;
   if (beforeX11 && x11) beforeX11();
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
