@@ -1,6 +1,8 @@
 // Starts the game: the SDL backend, the App, the five screens; then the WAIT
 // screen is shown and the event loop runs until the player leaves.
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -10,7 +12,29 @@
 #include "platform/ui/trace.h"
 #include "screens/forms.h"
 
+namespace {
+
+// A launcher may start the game with its input or output closed. Whatever
+// opens a descriptor then takes that number (the X connection would become
+// the game's stderr, and what a library writes there would go into the X
+// protocol), so each closed one is opened on /dev/null first: the game's one
+// line of trouble goes nowhere instead.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+}  // namespace
+
 int main() {
+  OpenClosedStandardDescriptors();
   // The threads besides the game's own (the sound thread, a sound server
   // player's thread and its library's, SDL's audio thread) allocate little;
   // with one malloc arena what they free goes back to the main heap instead

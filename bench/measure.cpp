@@ -9,7 +9,8 @@
 //
 //   tictactoe_measure --game G --bare B --xserver PID [--xlib X] [--summary FILE --label L]
 //                     [--soundserver PID]... [--runs N] [--quick]
-//   tictactoe_measure --game G --bare B --starts N   (the first paint alone, N starts each)
+//   tictactoe_measure --game G --bare B --xlib X --starts N [--gap MS] [--summary FILE --label L]
+//                     (the first paint alone, N starts of each, MS apart: 1000)
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
 #include <X11/keysym.h>
@@ -468,39 +469,54 @@ void PrintLargeDisplayTable(const std::vector<Run>& game, const std::vector<Run>
   }
 }
 
-// Only the first paint, many times: each program started `starts` times in
-// turn and ended as soon as its first frame is seen, for a sample of the
-// start-up alone that the full runs (five each) are too few for.
-int RunStarts(const std::string& gamePath, const std::string& barePath, int starts) {
+// Only the first paint, many times: the game, the bare SDL program and the
+// bare Xlib program started `starts` times in turn, each ended as soon as its
+// first frame is seen, for a sample of the start-up alone that the full runs
+// (five each) are too few for. Each start waits `gapMs` after the last
+// program went, so that the X server has done with that one before the next
+// one connects.
+int RunStarts(const Settings& s, int starts, int gapMs) {
   XWatch x;
   if (!x.Ok()) {
     std::fprintf(stderr, "tictactoe_measure: no X display with DAMAGE and XTEST in DISPLAY\n");
     return 2;
   }
   auto firstPaint = [&](const std::string& path) {
+    SleepUntil(NowNs() + gapMs * kMs);
     x.Reset();
     const Started started = bench::Start({path}, {}, -1);
-    // The game's window has a background the server paints at its map (see Bench::Start).
-    const std::int64_t painted = x.WaitForFirstPaint(10000, path != gamePath);
+    // The game's and the Xlib program's windows have a background the server
+    // paints at their map (see Bench::Start).
+    const std::int64_t painted = x.WaitForFirstPaint(10000, path == s.bare);
     Stop(started.pid);
     return painted > 0 ? static_cast<double>(painted - started.execNs) / kMs : NAN;
   };
-  std::vector<double> game, bare;
+  std::vector<double> game, bare, xlib;
   for (int i = 0; i < starts; ++i) {
-    game.push_back(firstPaint(gamePath));
-    bare.push_back(firstPaint(barePath));
-    SleepUntil(NowNs() + 300 * kMs);  // let the X server forget the window
+    game.push_back(firstPaint(s.game));
+    bare.push_back(firstPaint(s.bare));
+    xlib.push_back(firstPaint(s.xlib));
   }
-  std::printf("exec to first paint, ms, %d starts each: game %s, bare %s, game/bare %s x\n", starts,
-              Fixed(Median(game), 1).c_str(), Fixed(Median(bare), 1).c_str(),
-              Fixed(Median(game) / Median(bare), 2).c_str());
-  std::sort(game.begin(), game.end());
-  std::sort(bare.begin(), bare.end());
-  std::printf("  game, sorted:");
-  for (double v : game) std::printf(" %.1f", v);
-  std::printf("\n  bare, sorted:");
-  for (double v : bare) std::printf(" %.1f", v);
-  std::printf("\n");
+  const double g = Median(game), b = Median(bare), l = Median(xlib);
+  std::printf(
+      "exec to first paint at %d x %d, ms, median of %d starts each, %d ms apart: game %s, bare SDL2 %s, "
+      "bare Xlib %s; game/bare SDL2 %s x, game/bare Xlib %s x\n",
+      x.Width(), x.Height(), starts, gapMs, Fixed(g, 1).c_str(), Fixed(b, 1).c_str(), Fixed(l, 1).c_str(),
+      Fixed(g / b, 2).c_str(), Fixed(g / l, 2).c_str());
+  for (auto [name, v] : {std::pair{"game", &game}, {"bare SDL2", &bare}, {"bare Xlib", &xlib}}) {
+    const auto unseen = std::erase_if(*v, [](double ms) { return std::isnan(ms); });
+    std::sort(v->begin(), v->end());
+    std::printf("  %s, sorted:", name);
+    for (double ms : *v) std::printf(" %.1f", ms);
+    if (unseen) std::printf(" (no first paint seen in %zu)", unseen);
+    std::printf("\n");
+  }
+  if (s.summary.empty()) return 0;
+  if (FILE* out = std::fopen(s.summary.c_str(), "a")) {
+    std::fprintf(out, "%dx%d\t%s\t%.2f\t%.2f\t%.2f\n", x.Width(), x.Height(), s.label.empty() ? "-" : s.label.c_str(),
+                 g, b, l);
+    std::fclose(out);
+  }
   return 0;
 }
 
@@ -559,7 +575,7 @@ int CheckOutside(const std::string& game, const std::string& source, const std::
 int main(int argc, char** argv) {
   bench::Settings s;
   std::string files, source, log, list;
-  int starts = 0;
+  int starts = 0, gapMs = 1000;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -581,6 +597,8 @@ int main(int argc, char** argv) {
       s.runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--starts")
       starts = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--gap")
+      gapMs = std::max(0, std::atoi(value().c_str()));
     else if (arg == "--quick")
       s.runs = 2, s.idleMs = 10000, s.cheerMs = 10000, s.timerWindowMs = 10000, s.rounds = 6;
     else if (arg == "--files")
@@ -597,12 +615,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!files.empty()) return bench::CheckOutside(files, source, log, list);
-  if (starts > 0 && !s.game.empty() && !s.bare.empty()) return bench::RunStarts(s.game, s.bare, starts);
+  if (starts > 0 && !s.game.empty() && !s.bare.empty() && !s.xlib.empty()) return bench::RunStarts(s, starts, gapMs);
   if (s.game.empty() || s.bare.empty() || s.xserver <= 0) {
-    std::fprintf(stderr,
-                 "usage: tictactoe_measure --game G --bare B --xserver PID [--xlib X] [--summary FILE --label L]\n"
-                 "                         [--soundserver PID]... [--runs N] [--quick]\n"
-                 "       tictactoe_measure --game G --bare B --starts N\n");
+    std::fprintf(
+        stderr,
+        "usage: tictactoe_measure --game G --bare B --xserver PID [--xlib X] [--summary FILE --label L]\n"
+        "                         [--soundserver PID]... [--runs N] [--quick]\n"
+        "       tictactoe_measure --game G --bare B --xlib X --starts N [--gap MS] [--summary FILE --label L]\n");
     return 2;
   }
   return bench::RunAll(s);

@@ -3,7 +3,8 @@
 // it has one, else by the variable SDL reads), and SDL_Init(SDL_INIT_VIDEO)
 // is timed in a fresh process each time, beside the time from exec to main
 // (the dynamic loader mapping and relocating the shared libraries, the
-// number of which is shown). The configurations take turns; medians.
+// number of which is shown). The configurations take turns, a second
+// apart; medians.
 //
 //   sdl_startup [--runs N]
 
@@ -25,18 +26,26 @@ namespace {
 struct Setting {
   const char* name;
   std::vector<const char*> variables;  // NAME=value, added for this configuration
+  bool onBus = false;                  // timed only where there is a session bus
 };
 
 // The game's own hints come first in every configuration (SDL reads a hint's
 // variable when no program has set it); the game keeps SDL off the session
-// bus. With a bus, SDL on it is timed too (it looks for IBus there).
+// bus and Xlib off the locale's Compose table. With a bus, SDL on it is
+// timed too (it looks for IBus there).
 const char* const kNoBus = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+const char* const kNoCompose = "XCOMPOSEFILE=/dev/null";
 const Setting kSettings[] = {
-    {"as the game starts it", {kNoBus}},
-    {"SDL on the session bus (IBus looked for)", {}},
-    {"RandR off as well (SDL_VIDEO_X11_XRANDR=0)", {kNoBus, "SDL_VIDEO_X11_XRANDR=0"}},
-    {"no X input method as well (XMODIFIERS=@im=none)", {kNoBus, "XMODIFIERS=@im=none"}},
+    {"as the game starts it", {kNoBus, kNoCompose}},
+    {"SDL on the session bus (IBus looked for)", {kNoCompose}, true},
+    {"the locale's Compose table read (XCOMPOSEFILE unset)", {kNoBus}},
+    {"RandR off as well (SDL_VIDEO_X11_XRANDR=0)", {kNoBus, kNoCompose, "SDL_VIDEO_X11_XRANDR=0"}},
+    {"no X input method as well (XMODIFIERS=@im=none)", {kNoBus, kNoCompose, "XMODIFIERS=@im=none"}},
 };
+
+// The starts are this far apart, so that the X server has done with one
+// client before the next one connects.
+constexpr timespec kGap{1, 0};
 
 double NowMs() {
   timespec t{};
@@ -86,6 +95,7 @@ bool Run(const char* self, const Setting& setting, Sample& out) {
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    unsetenv("XCOMPOSEFILE");
     for (const char* v : setting.variables) putenv(const_cast<char*>(v));
     const std::string execMs = std::to_string(NowMs());
     execl(self, self, "--once", execMs.c_str(), static_cast<char*>(nullptr));
@@ -114,8 +124,9 @@ int main(int argc, char** argv) {
   const bool bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (kSettings[i].variables.empty() && !bus) continue;
+      if (kSettings[i].onBus && !bus) continue;
       Sample s{};
+      nanosleep(&kGap, nullptr);
       if (!Run(argv[0], kSettings[i], s)) {
         std::fprintf(stderr, "sdl_startup: SDL_Init failed (%s)\n", kSettings[i].name);
         return 1;

@@ -89,6 +89,10 @@ void SdlBackend::PollInput(App& app) {
     return;
   }
   d.TakeHeld(app);
+  // Until the first frame is up, the display has only the news of the
+  // window's own mapping, which SDL takes a dozen round trips to read: the
+  // first wait, after that frame, reads it.
+  if (!d.firstFrameShown) return;
   // Right after a wait that found the display quiet there is no need to look
   // again: the loop polls as soon as it wakes.
   const bool lookedJustNow = std::exchange(d.displayQuiet, false);

@@ -28,7 +28,13 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   // puts this one back when it ends, while its last requests are answered.
   x11::SurviveStrayWindowErrors();
   HoldRequestsToEnd();  // before SDL or the sound start a thread
-  problem = video::Start();
+  // The game's own connection, through which the monitors are read below, is
+  // made first: where the server has no RandR, SDL is told to leave it alone
+  // (libXrandr would keep a record for SDL's connection that it never frees).
+  x11::DesktopConnection connection;
+  problem = video::Start([&] {
+    if (connection.Connect() && connection.LacksRandr()) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  });
   if (!problem.empty()) return;
   videoUp = true;
   // The plain window surface: a renderer would map OpenGL for nothing. SDL's
@@ -37,7 +43,7 @@ void SdlBackend::Impl::OpenWindow(const std::string& title) {
   if (!fullScreenBySdl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   // The player's monitor: the one under the pointer.
-  const x11::Desktop desktop = x11::ReadDesktop();
+  const x11::Desktop desktop = connection.Read();
   const int monitor = x11::MonitorForNewWindow(desktop.monitors, desktop.pointer);
   if (monitor < 0) {
     problem = std::string("the display shows no screen to open it on: ") + SDL_GetError();
@@ -82,6 +88,7 @@ bool SdlBackend::Impl::CreateWindow(const std::string& title, const x11::Area& p
   if (!window) return false;
   askedFor = place;
   home = place;
+  x11::NameWindow(window, title);
   x11::MarkFullScreen(window);
   serverBackground = x11::SetBlackBackground(window);
   // Before it is shown: a window SDL cannot draw in is not shown at all.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <vector>
 
@@ -66,17 +67,28 @@ std::string NoDisplay(const char* unset) {
 class HeldOutput {
  public:
   HeldOutput() {
+    // The terminal and the pipe's ends are kept above the standard
+    // descriptors: one of them free (closed by whoever started the game)
+    // would otherwise be taken by a pipe end here, and then by the X
+    // connection, which giving the terminal back would replace.
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (saved_ < 0) return;  // no terminal to hold
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
-      if (saved_ >= 0) close(saved_);
-      saved_ = -1;
-      close(ends[0]);
-    } else {
-      held_ = ends[0];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+      Forget();
+      return;
     }
+    const int readEnd = fcntl(ends[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int writeEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(ends[0]);
     close(ends[1]);
+    if (readEnd >= 0 && writeEnd >= 0 && dup2(writeEnd, STDERR_FILENO) >= 0) {
+      held_ = readEnd;
+    } else {
+      if (readEnd >= 0) close(readEnd);
+      Forget();
+    }
+    if (writeEnd >= 0) close(writeEnd);
   }
   ~HeldOutput() { Release(); }
   HeldOutput(const HeldOutput&) = delete;
@@ -84,18 +96,22 @@ class HeldOutput {
 
   // Gives the terminal back; what was written meanwhile.
   std::string Release() {
-    if (saved_ < 0) return "";
+    if (held_ < 0) return "";
     dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
+    Forget();
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = read(held_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     close(held_);
+    held_ = -1;
     return text;
   }
 
  private:
+  void Forget() {
+    close(saved_);
+    saved_ = -1;
+  }
   int saved_ = -1;
   int held_ = -1;
 };
@@ -164,9 +180,26 @@ std::string WhyNotStarted(const std::string& said) {
 
 }  // namespace
 
-std::string Start() {
+std::string Start(const std::function<void()>& beforeX11) {
   if (std::string problem = ChooseDriver(); !problem.empty()) return problem;
+  const bool x11 = Wanted() == "x11";
+  // SDL's X11 driver always opens an X input method, for which Xlib reads
+  // the locale's whole Compose table: most of SDL's start-up (49 M of its
+  // 56 M instructions), for composed text that a game that takes no text
+  // never uses. A table the player names is read as before. (Not for
+  // Wayland's driver: xkbcommon cannot read /dev/null, and says so.) The
+  // game starts no other program, which would inherit the empty table.
+  if (x11) setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Xlib reads a locale's description (3.2 M instructions) for each
+  // character type it is asked under, and SDL's X11 driver asks under the
+  // player's and again under the program's own: with the game's character
+  // type the player's from the start, as any desktop program has it, one
+  // read serves both. The game's own words that go through it are the
+  // video drivers' names, in ASCII; the window's name is set again in the X
+  // conventions' encodings (x11::NameWindow).
+  if (x11) std::setlocale(LC_CTYPE, "");
   HeldOutput held;
+  if (beforeX11 && x11) beforeX11();
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   const std::string said = held.Release();
   if (!started) return WhyNotStarted(said);

@@ -7,6 +7,7 @@
 // back, and used for the reason where it gives one. The reasons are one line
 // each, in the player's words.
 
+#include <functional>
 #include <string>
 
 namespace ui::video {
@@ -14,8 +15,10 @@ namespace ui::video {
 // Chooses the driver and starts SDL's video with it: the one
 // SDL_VIDEODRIVER names, X11 when DISPLAY names a display (also under
 // Wayland, through XWayland), else Wayland's when WAYLAND_DISPLAY names one.
-// Empty when it is up; otherwise why no window can be opened.
-std::string Start();
+// `beforeX11` runs just before SDL starts its X11 driver, what the
+// libraries write meanwhile held back as well. Empty when it is up;
+// otherwise why no window can be opened.
+std::string Start(const std::function<void()>& beforeX11);
 
 // A screen of this depth in bits, on which SDL cannot draw.
 std::string UnsupportedDepth(int depth);

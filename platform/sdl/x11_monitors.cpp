@@ -54,12 +54,19 @@ std::vector<Monitor> SdlDisplays() {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
+// Asked through Xlib itself: libXrandr's own question would leave its
+// record behind on a server without RandR.
+bool HasRandr(Display* display) {
+  int opcode = 0, eventBase = 0, errorBase = 0;
+  return XQueryExtension(display, "RANDR", &opcode, &eventBase, &errorBase);
+}
+
 // The server's monitors, active ones only; none without RandR 1.5.
 std::vector<Monitor> RandrMonitors(Display* display) {
   std::vector<Monitor> monitors;
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
-      major * 100 + minor < 105) {
+  if (!HasRandr(display) || !XRRQueryExtension(display, &eventBase, &errorBase) ||
+      !XRRQueryVersion(display, &major, &minor) || major * 100 + minor < 105) {
     return monitors;
   }
   int count = 0;
@@ -124,14 +131,24 @@ int MonitorHolding(std::span<const Monitor> monitors, const Area& window) {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-Desktop ReadDesktop() {
+DesktopConnection::~DesktopConnection() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool DesktopConnection::Connect() {
+  if (!tried_) {
+    tried_ = true;
+    display_ = XOpenDisplay(nullptr);
+    randr_ = display_ && HasRandr(display_);
+  }
+  return display_ != nullptr;
+}
+
+Desktop DesktopConnection::Read() {
   Desktop desktop;
-  if (OnX11()) {
-    if (Display* display = XOpenDisplay(nullptr)) {
-      desktop.monitors = RandrMonitors(display);
-      if (!desktop.monitors.empty()) desktop.pointer = Pointer(display);
-      XCloseDisplay(display);
-    }
+  if (OnX11() && Connect() && randr_) {
+    desktop.monitors = RandrMonitors(display_);
+    if (!desktop.monitors.empty()) desktop.pointer = Pointer(display_);
   }
   if (desktop.monitors.empty()) desktop.monitors = SdlDisplays();
   return desktop;
@@ -158,7 +175,9 @@ void WatchScreenChanges(SDL_Window* window) {
 
 #else
 
-Desktop ReadDesktop() { return {SdlDisplays(), std::nullopt}; }
+DesktopConnection::~DesktopConnection() = default;
+bool DesktopConnection::Connect() { return false; }
+Desktop DesktopConnection::Read() { return {SdlDisplays(), std::nullopt}; }
 std::vector<Monitor> MonitorsAround(SDL_Window*) { return SdlDisplays(); }
 void WatchScreenChanges(SDL_Window*) {}
 

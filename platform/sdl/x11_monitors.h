@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace ui::x11 {
 
@@ -43,14 +44,38 @@ int MonitorForNewWindow(std::span<const Monitor> monitors, std::optional<ScreenP
 int MonitorHolding(std::span<const Monitor> monitors, const Area& window);
 
 // What a new window goes by, read when no window is open yet: the monitors
-// and the pointer, through a connection of its own to the display SDL's X11
-// driver uses (DISPLAY); SDL's displays and no pointer on another driver or
+// and the pointer; SDL's displays and no pointer on another driver or
 // without RandR 1.5.
 struct Desktop {
   std::vector<Monitor> monitors;
   std::optional<ScreenPoint> pointer;
 };
-Desktop ReadDesktop();
+
+// A connection of the game's own to the X display SDL's X11 driver uses
+// (DISPLAY), through which the desktop is read before the window opens.
+// Connected before SDL's X11 driver starts, so that SDL too can be kept
+// from RandR where the server lacks it: libXrandr, asked about a server
+// without RandR, keeps a record for the connection that it never frees.
+class DesktopConnection {
+ public:
+  DesktopConnection() = default;
+  ~DesktopConnection();
+  DesktopConnection(const DesktopConnection&) = delete;
+  DesktopConnection& operator=(const DesktopConnection&) = delete;
+
+  // Connects, once; false when the display cannot be reached.
+  bool Connect();
+  // Connected, to a server without RandR.
+  bool LacksRandr() const { return display_ && !randr_; }
+  // Once SDL's video is up: through this connection on SDL's X11 driver
+  // (connected now, if it was not yet), else SDL's displays.
+  Desktop Read();
+
+ private:
+  _XDisplay* display_ = nullptr;
+  bool tried_ = false;
+  bool randr_ = false;
+};
 
 // The monitors, read through the window's own connection; SDL's displays
 // when the window is not on X or the server has no RandR 1.5.

@@ -51,6 +51,18 @@ void SurviveStrayWindowErrors() {
   if (XErrorHandler previous = XSetErrorHandler(OnXError); previous != OnXError) previousHandler = previous;
 }
 
+void NameWindow(SDL_Window* window, const std::string& title) {
+  const XWindow x = Of(window);
+  if (!x.display) return;
+  std::string text = title;
+  char* list[] = {text.data()};
+  XTextProperty name{};
+  // Success, or the number of characters neither encoding holds.
+  if (Xutf8TextListToTextProperty(x.display, list, 1, XStdICCTextStyle, &name) < Success) return;
+  XSetWMName(x.display, x.window, &name);
+  XFree(name.value);
+}
+
 bool MarkFullScreen(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x.display) return false;
@@ -282,6 +294,7 @@ void FrameSender::Forget() { state_->Release(); }
 
 #else
 
+void NameWindow(SDL_Window*, const std::string&) {}
 bool MarkFullScreen(SDL_Window*) { return false; }
 void RequestFullScreen(SDL_Window*) {}
 bool InFullScreenState(SDL_Window*) { return true; }

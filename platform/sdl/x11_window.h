@@ -10,6 +10,7 @@
 #include <SDL_rect.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Surface;
@@ -17,6 +18,11 @@ struct SDL_Window;
 
 namespace ui::x11 {
 
+// Names the window (WM_NAME) in the encodings the X conventions know, STRING
+// or else COMPOUND_TEXT: SDL names it in the locale's own, which under a
+// UTF-8 locale is no type that tools reading the name (xdotool) take.
+// _NET_WM_NAME, which window managers show, stays SDL's; no round trip.
+void NameWindow(SDL_Window* window, const std::string& title);
 // Puts the full-screen state on a window that is not mapped yet, so that the
 // window manager maps it full screen; no round trip to the X server. False
 // when the window is not an X11 window.

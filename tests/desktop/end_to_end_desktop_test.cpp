@@ -3,8 +3,9 @@
 // pointer leaves the pointer visible, a press on ABOUT released beside it
 // pulls nothing in front of help or REALLY?, a window given a new size is
 // drawn at that size, a 30-bit screen shows the game, a game asked to end
-// leaves at once, and a game that cannot start says why in one line of its
-// own.
+// leaves at once, a game that cannot start says why in one line of its own,
+// and the game plays on an X server without RandR and with its output
+// closed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -302,6 +303,56 @@ TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(said.ends_with("\n")) << said;
   }
+}
+
+// The game started as some launchers start programs, its output and error
+// output closed (the shell closes them, then becomes the game).
+std::vector<std::string> WithOutputClosed(const std::string& game) {
+  return {"sh", "-c", "exec \"$0\" >&- 2>&-", game};
+}
+
+struct OddDesktop {
+  const char* name;
+  std::vector<std::string> serverOptions;  // for Xvfb
+  bool outputClosed;                       // else it is kept, and must stay empty
+};
+
+// A cross and Esc + Enter, exit status 0: on an X server without RandR
+// (libXrandr's record of a connection to it must not be left behind for
+// the sanitizers' leak report, nor Xlib's complaint on the terminal), and
+// with the output closed (where the X connection could take a standard
+// descriptor's number, and the libraries' words end in the X protocol or a
+// pipe nobody reads: SIGPIPE).
+TEST_F(EndToEndTest, OnOddDesktopsTheGamePlaysAndLeaves) {
+  const std::vector<OddDesktop> desktops = {
+      {"an X server without RandR", {"-extension", "RANDR"}, false},
+      {"output and error output closed", {}, true},
+  };
+  const std::string output = ::testing::TempDir() + "tictactoe-odd-desktop.txt";
+  for (const OddDesktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.name);
+    ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768, 24, desktop.serverOptions));
+    ASSERT_NO_FATAL_FAILURE(desktop.outputClosed ? StartGame(WithOutputClosed(TICTACTOE_GAME_BINARY), {})
+                                                 : StartGame({TICTACTOE_GAME_BINARY}, {}, output));
+    ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+    ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+    EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5";
+    ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+    ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+    EXPECT_EQ(game_->WaitForExit(kPatience), 0) << "-1: ended by a signal";
+    if (!desktop.outputClosed) {
+      EXPECT_TRUE(WroteNothing(output));
+    }
+    game_.reset();
+  }
+}
+
+// With its output closed, a game that cannot reach its display still ends
+// with status 1, its line going nowhere.
+TEST_F(EndToEndTest, AGameThatCannotStartWithItsOutputClosedEndsWithStatusOne) {
+  e2e::Program game(WithOutputClosed(TICTACTOE_GAME_BINARY), {"DISPLAY=" + FreeDisplay()});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.WaitForExit(kPatience), 1) << "-1: ended by a signal";
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ void EndToEndTest::LaunchWith(const std::vector<std::string>& environment, const
   ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment, output));
 }
 
-void EndToEndTest::StartDisplay(int width, int height, int depth) {
+void EndToEndTest::StartDisplay(int width, int height, int depth, const std::vector<std::string>& serverOptions) {
   scale_ = ui::WholeScaleFor(width, height);
   model_ = std::make_unique<e2e::Model>(width / scale_, height / scale_, scale_);
-  display_ = std::make_unique<e2e::VirtualDisplay>(width, height, depth);
+  display_ = std::make_unique<e2e::VirtualDisplay>(width, height, depth, serverOptions);
   ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
 }
 

@@ -80,9 +80,9 @@ class EndToEndTest : public ::testing::TestWithParam<Desktop> {
   static ::testing::AssertionResult WroteNothing(const std::string& output);
 
   // The two halves of Launch, for tests that set up a desktop between them:
-  // the X server (of `depth` bits a pixel) and the model, then the game
-  // with changes to its environment.
-  void StartDisplay(int width, int height, int depth = 24);
+  // the X server (of `depth` bits a pixel, `serverOptions` passed to Xvfb)
+  // and the model, then the game with changes to its environment.
+  void StartDisplay(int width, int height, int depth = 24, const std::vector<std::string>& serverOptions = {});
   void StartGame(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                  const std::string& output = "", bool parkPointer = true);
 
