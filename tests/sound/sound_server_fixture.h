@@ -223,6 +223,18 @@ class SoundServer {
   // Whether some client is playing into the sink (the game's stream is
   // open and not corked, or its device open).
   bool HasPlayback() const { return Pactl("list sink-inputs").find("Corked: no") != std::string::npos; }
+  // Unloads every null sink (the only output unplugged; PipeWire's pulse
+  // server then makes a sink of its own, "auto_null"); true when "game" is
+  // gone.
+  bool RemoveSinks() const {
+    Succeeds("pactl unload-module module-null-sink", Client());
+    return Pactl("list short sinks").find("\tgame\t") == std::string::npos;
+  }
+  // The sockets its clients connect to, in its runtime folder.
+  std::vector<std::string> Sockets() const {
+    if (kind_ == Kind::PulseAudio) return {dir_ + "/run/pulse/native"};
+    return {dir_ + "/run/pulse/native", dir_ + "/run/pipewire-0"};
+  }
 
  private:
   void Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
@@ -387,6 +399,11 @@ class SoundServerTest : public EndToEndTest {
   void WithoutASoundServerTheGameIsSilentQuietAndQuick();
   void ANewDefaultOutputHearsTheNextClip();
   void AHungServerNeverHoldsTheGame(bool stopped);
+  // A player's machine meeting the sound server (sound_faults_test.cpp).
+  void TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes();
+  void AServerKilledUnderAClipHearsTheClipsAfterItsRestart();
+  void ASocketTheGameCannotOpenIsHeardOnceItCan();
+  void AServerStartedAfterTheGameIsHeard();
 
   // Waits for the game's timers to show that `ms` have passed since its
   // first tick: the main screen's banner timer ticks all the time.

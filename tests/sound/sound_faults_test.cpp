@@ -1,0 +1,69 @@
+// What a player's machine may do to the sound server under the running game,
+// each on a server of the test's own (tests/sound/sound_server_fixture.h):
+// the only output unloaded and another loaded, the server killed under a
+// clip and started again, a socket the game may not open at first, a server
+// that starts after the game, and a game that cannot start a thread. None of
+// it ends the game; every clip asked for once the server can be reached and
+// has an output is heard.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/keys.h"
+#include "tests/sound/sound_server_fixture.h"
+#include "tests/support/lanes.h"
+
+namespace sound_test {
+
+// The only output unloaded while the game holds its stream (playing, then
+// corked): the game lives and goes silent; a clip asked for meanwhile is
+// lost, and once an output is loaded again the next clip is heard there.
+void SoundServerTest::TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes() {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  ASSERT_NO_FATAL_FAILURE(LaunchHeard(""));
+  ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 before the output went"));
+
+  const struct {
+    bool playing;
+    int digit;
+    double hz;
+  } rounds[] = {{true, 6, 690}, {false, 1, 410}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.playing ? "unloaded under a clip" : "unloaded while the stream rests");
+    if (round.playing) {
+      ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+      const std::size_t from = recording_->Size();
+      ASSERT_NO_FATAL_FAILURE(SoundKey(4));  // clip 70: 2 s
+      ASSERT_TRUE(Heard(from, 60)) << "clip 70 was not heard";
+    } else {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !server_->HasPlayback(); }, kPatience)) << "the stream stays uncorked";
+    }
+    recording_.reset();
+    ASSERT_TRUE(server_->RemoveSinks()) << "the output is still there";
+    ASSERT_NO_FATAL_FAILURE(SoundKey(2));           // a click with no output at all
+    ASSERT_NO_FATAL_FAILURE(Key("F2", keys::kF2));  // the game goes on: two players
+    ASSERT_TRUE(ShowsFrontScreen()) << "two-player mode while there is no output";
+    ASSERT_NO_FATAL_FAILURE(Key("F3", keys::kF3));
+    ASSERT_TRUE(ShowsFrontScreen()) << "one-player mode while there is no output";
+    ASSERT_TRUE(server_->AddDefaultSink("game", kPatience)) << "no output loaded again";
+    ASSERT_TRUE(Record());
+    ASSERT_NO_FATAL_FAILURE(ExpectClip(round.digit, round.hz, "the first clip on the output loaded again"));
+  }
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+}
+
+#define SOUND_FAULT_TESTS(Fixture)                                         \
+  TEST_F(Fixture, TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes) { \
+    TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes();               \
+  }
+
+SOUND_FAULT_TESTS(SoundServerTest)
+SOUND_FAULT_TESTS(PipeWireServerTest)
+
+}  // namespace sound_test
