@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/ui/keys.h"
@@ -15,6 +16,13 @@
 #include "tests/support/lanes.h"
 
 namespace sound_test {
+
+namespace {
+
+// Whether anything was heard from sample `from` to the recording's end.
+bool SoundSince(const Recording& recording, std::size_t from) { return Onset(recording.Samples(), from).has_value(); }
+
+}  // namespace
 
 // The only output unloaded while the game holds its stream (playing, then
 // corked): the game lives and goes silent; a clip asked for meanwhile is
@@ -65,5 +73,33 @@ void SoundServerTest::TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes() {
 
 SOUND_FAULT_TESTS(SoundServerTest)
 SOUND_FAULT_TESTS(PipeWireServerTest)
+
+// A machine where no thread can be started (every thread's stack is larger
+// than the address space left to the program): the game, with a server to
+// play to, plays on in silence, says nothing, and ends as it should. The
+// sanitizers' shadow memory cannot fit under such a limit: the plain game is
+// run, as `tools/setup test` builds it.
+TEST_F(SoundServerTest, AGameThatCannotStartAThreadPlaysOnSilent) {
+  const char* plain = std::getenv("TICTACTOE_PLAIN_GAME");
+  if (!plain || !*plain) GTEST_SKIP() << "needs TICTACTOE_PLAIN_GAME, the game built without the sanitizers";
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  const std::string output = ::testing::TempDir() + "tictactoe-no-threads.txt";
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({"prlimit", "--stack=4294967296", "--as=1073741824", plain}, GameEnvironment(), output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(SoundKey(1));
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  model_->backend.Advance(500);  // the computer's answer
+  ASSERT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the answer";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+  EXPECT_TRUE(WroteNothing(output));
+  const std::size_t recorded = recording_->Size();
+  ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > recorded + Ms(200); }, kPatience));
+  EXPECT_FALSE(SoundSince(*recording_, 0)) << "a sound with no thread to play it";
+}
 
 }  // namespace sound_test
