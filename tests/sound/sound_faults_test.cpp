@@ -7,9 +7,13 @@
 // has an output is heard.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/keys.h"
 #include "tests/sound/sound_server_fixture.h"
@@ -66,10 +70,65 @@ void SoundServerTest::TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes() {
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
 }
 
-#define SOUND_FAULT_TESTS(Fixture)                                         \
-  TEST_F(Fixture, TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes) { \
-    TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes();               \
+// The server's socket closed to the game when it starts (mode 000, as for
+// another user's), then opened to it: the game is silent until then, and
+// hears the next clip once it can reach the server. Root may open any
+// socket, so a game started by root runs without that power.
+void SoundServerTest::ASocketTheGameCannotOpenIsHeardOnceItCan() {
+  ASSERT_TRUE(server_->Start(kPatience));
+  std::vector<std::pair<std::string, mode_t>> sockets;
+  for (const std::string& socket : server_->Sockets()) {
+    struct stat st {};
+    ASSERT_EQ(stat(socket.c_str(), &st), 0) << socket;
+    sockets.emplace_back(socket, st.st_mode & 07777);
+    ASSERT_EQ(chmod(socket.c_str(), 0), 0) << socket;
   }
+  ASSERT_TRUE(Record());
+  std::vector<std::string> command{TICTACTOE_GAME_BINARY};
+  if (geteuid() == 0) command.insert(command.begin(), {"setpriv", "--bounding-set=-dac_override,-dac_read_search"});
+  const std::string output = ::testing::TempDir() + "tictactoe-closed-socket.txt";
+  ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
+  ASSERT_NO_FATAL_FAILURE(StartGame(command, GameEnvironment(), output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  const std::size_t from = recording_->Size();
+  ASSERT_NO_FATAL_FAILURE(SoundKey(1));
+  ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > from + Ms(1000); }, kPatience));
+  ASSERT_FALSE(SoundSince(*recording_, 0)) << "the game reached the server through a socket closed to it";
+
+  for (const auto& [socket, mode] : sockets) ASSERT_EQ(chmod(socket.c_str(), mode), 0) << socket;
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(6, 690, "the first clip once the socket is open"));
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "the clip after it"));
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+  EXPECT_TRUE(WroteNothing(output));
+}
+
+// The desktop's sound comes up after the game: no server at first, then one
+// started in the runtime folder the game was given. The clip asked for
+// before it is lost; the next clips are heard.
+void SoundServerTest::AServerStartedAfterTheGameIsHeard() {
+  const std::string output = ::testing::TempDir() + "tictactoe-late-server.txt";
+  ASSERT_NO_FATAL_FAILURE(LaunchHeard(output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(SoundKey(1));  // no server yet
+  ASSERT_TRUE(GameRanFor(500));
+  ASSERT_TRUE(server_->Start(kPatience)) << "the private " << server_->Name() << " did not start";
+  ASSERT_TRUE(Record());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(6, 690, "the first clip once the server is there"));
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "the clip after it"));
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+  EXPECT_TRUE(WroteNothing(output));
+}
+
+#define SOUND_FAULT_TESTS(Fixture)                                                                          \
+  TEST_F(Fixture, TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes) {                                  \
+    TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes();                                                \
+  }                                                                                                         \
+  TEST_F(Fixture, ASocketTheGameCannotOpenIsHeardOnceItCan) { ASocketTheGameCannotOpenIsHeardOnceItCan(); } \
+  TEST_F(Fixture, AServerStartedAfterTheGameIsHeard) { AServerStartedAfterTheGameIsHeard(); }
 
 SOUND_FAULT_TESTS(SoundServerTest)
 SOUND_FAULT_TESTS(PipeWireServerTest)
