@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,10 @@
 namespace sound_test {
 
 namespace {
+
+// Lets `seconds` of the test's own time pass: the server's events are placed
+// in real time, as a player's machine would meet them.
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // Whether anything was heard from sample `from` to the recording's end.
 bool SoundSince(const Recording& recording, std::size_t from) { return Onset(recording.Samples(), from).has_value(); }
@@ -68,6 +75,51 @@ void SoundServerTest::TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes() {
   ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+}
+
+// The server killed 0.1 s into a clip and started again 0.8 s later, as a
+// desktop's sound restarts: the first clip about a second after it, and one
+// three seconds after, are heard, each within a second of its key.
+void SoundServerTest::AServerKilledUnderAClipHearsTheClipsAfterItsRestart() {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  ASSERT_NO_FATAL_FAILURE(LaunchHeard(""));
+  ASSERT_TRUE(Heard(0, 150)) << "the WAIT screen's chime was not heard";
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 before the kill"));
+
+  const struct {
+    double afterS;  // from the restart to the clip's key
+    int digit;
+    double hz;
+  } rounds[] = {{1, 6, 690}, {3, 1, 410}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE("a clip " + std::to_string(round.afterS) + " s after the restart");
+    ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+    const std::size_t from = recording_->Size();
+    ASSERT_NO_FATAL_FAILURE(SoundKey(4));  // clip 70: 2 s
+    ASSERT_TRUE(Heard(from, 60)) << "clip 70 was not heard";
+    Pause(0.03);  // with the recording's own delay, 0.1 s into the clip
+    server_->Kill();
+    recording_.reset();
+    Pause(0.8);
+    ASSERT_TRUE(server_->Start(kPatience)) << "the server did not start again";
+    ASSERT_TRUE(Record());
+    Pause(round.afterS);
+    ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
+    const std::size_t before = recording_->Size();
+    const auto sent = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(SoundKey(round.digit));
+    const auto onset = Heard(before, 120);
+    ASSERT_TRUE(onset) << "the clip after the restart was not heard (the game's stream: "
+                       << server_->Pactl("list sink-inputs") << ")";
+    EXPECT_NEAR(Pitch(recording_->Samples(), *onset + Ms(30), Ms(60)), round.hz, round.hz * 0.03);
+    const double ms = (recording_->HeardAt(*onset) - Seconds(sent)) * 1000;
+    std::printf("[ measured ] %.0f s after the restart: key to sound %.1f ms\n", round.afterS, ms);
+    if (kLatencyBands) {
+      EXPECT_LT(ms, 1000) << "the clip after the restart was held back";
+    }
+  }
 }
 
 // The server's socket closed to the game when it starts (mode 000, as for
@@ -126,6 +178,10 @@ void SoundServerTest::AServerStartedAfterTheGameIsHeard() {
 #define SOUND_FAULT_TESTS(Fixture)                                                                          \
   TEST_F(Fixture, TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes) {                                  \
     TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes();                                                \
+  }                                                                                                         \
+  TEST_LANE_OF(Fixture, AServerKilledUnderAClipHearsTheClipsAfterItsRestart, lanes::Timing());              \
+  TEST_F(Fixture, AServerKilledUnderAClipHearsTheClipsAfterItsRestart) {                                    \
+    AServerKilledUnderAClipHearsTheClipsAfterItsRestart();                                                  \
   }                                                                                                         \
   TEST_F(Fixture, ASocketTheGameCannotOpenIsHeardOnceItCan) { ASocketTheGameCannotOpenIsHeardOnceItCan(); } \
   TEST_F(Fixture, AServerStartedAfterTheGameIsHeard) { AServerStartedAfterTheGameIsHeard(); }
