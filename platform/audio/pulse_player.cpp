@@ -86,7 +86,10 @@ timeval WallIn(std::uint64_t us) {
 }  // namespace
 
 // Everything the player thread owns: the library, its main loop, the
-// connection and the stream, and the samples of the clip playing.
+// connection and the stream, and the samples of the clip playing. libpulse's
+// callbacks are each checked against the connection and stream they belong
+// to, and never let those go inside the call: libpulse may call again for
+// the same stream while it lets go of the connection.
 struct PulsePlayer::Session {
   PulsePlayer& player;
   Library pa;
@@ -94,6 +97,7 @@ struct PulsePlayer::Session {
   pa_mainloop_api* api = nullptr;
   pa_io_event* woken = nullptr;
   pa_time_event* corker = nullptr;
+  pa_defer_event* letGo = nullptr;  // lets a connection go that failed inside libpulse's callbacks
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
   Mixer::Samples waiting;  // a clip asked for before the stream was ready
@@ -113,12 +117,15 @@ struct PulsePlayer::Session {
     woken = api->io_new(api, player.wake_, PA_IO_EVENT_INPUT, OnWoken, this);
     const timeval never = WallIn(0);
     corker = api->time_new(api, &never, OnCorkDue, this);
-    api->time_restart(corker, nullptr);
-    return woken && corker;
+    if (corker) api->time_restart(corker, nullptr);
+    letGo = api->defer_new(api, OnLetGoDue, this);
+    if (letGo) api->defer_enable(letGo, 0);
+    return woken && corker && letGo;
   }
 
   void Finish() {
     Disconnect();
+    if (letGo) api->defer_free(letGo);
     if (corker) api->time_free(corker);
     if (woken) api->io_free(woken);
     if (loop) pa.pa_mainloop_free(loop);
@@ -146,14 +153,19 @@ struct PulsePlayer::Session {
       api->quit(api, 0);
       return;
     }
-    if (connect) Connect();
+    // A clip reaches the server even when the connection went after the
+    // sound thread last looked: it connects again.
+    if (connect || hasClip) Connect();
     if (!hasClip) return;
     if (stream && pa.pa_stream_get_state(stream) == PA_STREAM_READY) {
       Write(clip);
-    } else {
-      waiting.swap(clip);
-      hasWaiting = true;
+      return;
     }
+    waiting.swap(clip);
+    hasWaiting = true;
+    // Connected, but the last stream went (its output was unloaded): a new
+    // one plays the clip once ready.
+    if (!stream && context && pa.pa_context_get_state(context) == PA_CONTEXT_READY) OpenStream();
   }
 
   void Connect() {
@@ -173,18 +185,19 @@ struct PulsePlayer::Session {
       return;
     }
     pa.pa_context_set_state_callback(context, OnContextState, this);
-    if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Lost();
+    if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) LoseLater();
   }
 
-  static void OnContextState(pa_context*, void* self) {
+  static void OnContextState(pa_context* c, void* self) {
     auto* s = static_cast<Session*>(self);
-    switch (s->pa.pa_context_get_state(s->context)) {
+    if (c != s->context) return;
+    switch (s->pa.pa_context_get_state(c)) {
       case PA_CONTEXT_READY:
         s->OpenStream();
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
-        s->Lost();
+        s->LoseLater();
         break;
       default:
         break;
@@ -201,7 +214,7 @@ struct PulsePlayer::Session {
     stream = pa.pa_stream_new_with_proplist(context, player.label_.stream.c_str(), &spec, nullptr, props);
     pa.pa_proplist_free(props);
     if (!stream) {
-      Lost();
+      LoseLater();
       return;
     }
     pa.pa_stream_set_state_callback(stream, OnStreamState, this);
@@ -212,12 +225,15 @@ struct PulsePlayer::Session {
     attr.prebuf = 0;  // plays from the first byte written
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa.pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0) Lost();
+    if (pa.pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0) {
+      StreamGone();
+    }
   }
 
-  static void OnStreamState(pa_stream*, void* self) {
+  static void OnStreamState(pa_stream* p, void* self) {
     auto* s = static_cast<Session*>(self);
-    switch (s->pa.pa_stream_get_state(s->stream)) {
+    if (p != s->stream) return;
+    switch (s->pa.pa_stream_get_state(p)) {
       case PA_STREAM_READY:
         s->SetState(Reach::Ready);
         if (s->hasWaiting) {
@@ -229,7 +245,7 @@ struct PulsePlayer::Session {
         break;
       case PA_STREAM_FAILED:
       case PA_STREAM_TERMINATED:
-        s->Lost();
+        s->StreamGone();
         break;
       default:
         break;
@@ -278,14 +294,17 @@ struct PulsePlayer::Session {
     s->mixer.Stop(gone, goneCut);
   }
 
-  // The server went away or refused us: everything of the connection goes,
-  // and the next clip connects again.
-  void Lost() {
-    Disconnect();
-    SetState(Reach::Failed);
+  // The stream went while the server still answers (its only output was
+  // unloaded, say, or none is there): the clip is lost and the game silent,
+  // and the next clip opens a stream again, on whatever output is there by
+  // then. Letting go of a stream inside its own callback is allowed; libpulse
+  // holds it until the call returns.
+  void StreamGone() {
+    DropStream();
+    if (context && pa.pa_context_get_state(context) == PA_CONTEXT_READY) SetState(Reach::Ready);
   }
 
-  void Disconnect() {
+  void DropStream() {
     if (corker) api->time_restart(corker, nullptr);
     if (stream) {
       pa.pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -293,16 +312,34 @@ struct PulsePlayer::Session {
       pa.pa_stream_unref(stream);
       stream = nullptr;
     }
+    Mixer::Samples gone, goneCut;
+    mixer.Stop(gone, goneCut);
+    Mixer::Samples().swap(waiting);
+    hasWaiting = false;
+  }
+
+  // The server went away or refused us: the connection is let go once
+  // libpulse's callback has returned, and the next clip connects again.
+  void LoseLater() {
+    SetState(Reach::Failed);
+    api->defer_enable(letGo, 1);
+  }
+
+  static void OnLetGoDue(pa_mainloop_api* api, pa_defer_event* e, void* self) {
+    auto* s = static_cast<Session*>(self);
+    api->defer_enable(e, 0);
+    if (s->context && !PA_CONTEXT_IS_GOOD(s->pa.pa_context_get_state(s->context))) s->Disconnect();
+  }
+
+  void Disconnect() {
+    if (letGo) api->defer_enable(letGo, 0);
+    DropStream();
     if (context) {
       pa.pa_context_set_state_callback(context, nullptr, nullptr);
       pa.pa_context_disconnect(context);
       pa.pa_context_unref(context);
       context = nullptr;
     }
-    Mixer::Samples gone, goneCut;
-    mixer.Stop(gone, goneCut);
-    Mixer::Samples().swap(waiting);
-    hasWaiting = false;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string_view>
@@ -22,17 +23,24 @@ void SilenceAlsaDiagnostics() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
 }
 
-// A file's identity and age, or "-" when it is not there. A sound server
-// killed outright leaves its socket behind, and one started again makes it
-// anew: only the identity tells the two apart.
+// A file's identity, age and who may open it, or "-" when it is not there.
+// A sound server killed outright leaves its socket behind, and one started
+// again makes it anew: only the identity tells the two apart. A socket the
+// game may not open at first (its mode, another user's) may be opened to it
+// later, which changes its mode or owner and nothing else.
 std::string Stamp(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return "-";
   std::string stamp = std::to_string(st.st_ino);
   stamp += '@';
-  stamp += std::to_string(st.st_mtim.tv_sec);
+  stamp += std::to_string(st.st_ctim.tv_sec);
   stamp += '.';
-  stamp += std::to_string(st.st_mtim.tv_nsec);
+  stamp += std::to_string(st.st_ctim.tv_nsec);
+  stamp += ':';
+  stamp += std::to_string(st.st_mode);
+  stamp += ':';
+  stamp += std::to_string(st.st_uid);
+  if (access(path.c_str(), R_OK | W_OK) != 0) stamp += '!';
   return stamp;
 }
 

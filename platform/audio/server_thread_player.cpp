@@ -3,6 +3,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace ui {
 
 void ServerThreadPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
@@ -22,7 +24,15 @@ void ServerThreadPlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) 
       state_ = Reach::Failed;
       return;
     }
-    thread_ = std::thread([this] { Run(); });
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: silent, like a server that does not answer.
+      close(wake_);
+      wake_ = -1;
+      state_ = Reach::Failed;
+      return;
+    }
   }
   Wake();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -119,8 +120,16 @@ void SoundThread::Hand(const std::function<void(Core&)>& change) {
     ++core_->handed;
   }
   // Started by the first thing handed over: a game that never plays a clip
-  // starts no thread.
-  if (!thread_.joinable()) thread_ = std::thread([core = core_] { core->Run(); });
+  // starts no thread. Where no thread can be started (the address space or
+  // the processes allowed are used up) the game is silent: what was handed
+  // over waits, and the next hand-over tries again.
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([core = core_] { core->Run(); });
+    } catch (const std::system_error&) {
+      return;
+    }
+  }
   core_->woken.notify_one();
 }
 

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -241,8 +242,10 @@ TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
 }
 
 // A sound server killed outright leaves its socket behind; started again, it
-// makes a new one at the same path. Only that tells the game to try again.
-TEST(SdlAudioSetup, ASocketMadeAnewAtTheSamePathIsAChange) {
+// makes a new one at the same path. A socket closed to the game (its mode,
+// another user's) may be opened to it later. Only that tells the game to try
+// again.
+TEST(SdlAudioSetup, ASocketMadeAnewOrOpenedToTheGameIsAChange) {
   const std::string socket = ::testing::TempDir() + "tictactoe-setup-native";
   const char* before = std::getenv("PULSE_SERVER");
   const std::string saved = before ? before : "";
@@ -251,14 +254,19 @@ TEST(SdlAudioSetup, ASocketMadeAnewAtTheSamePathIsAChange) {
   std::filesystem::remove(socket);
   const std::string none = audio.Setup();
   std::ofstream(socket).put('x');
-  const std::string first = audio.Setup();
-  EXPECT_EQ(audio.Setup(), first) << "nothing changed";
+  ASSERT_EQ(chmod(socket.c_str(), 0), 0);
+  const std::string closed = audio.Setup();
+  EXPECT_EQ(audio.Setup(), closed) << "nothing changed";
+  ASSERT_EQ(chmod(socket.c_str(), 0666), 0);
+  const std::string opened = audio.Setup();
   std::filesystem::path moved = socket + ".old";
   std::filesystem::rename(socket, moved);  // keeps the old one's inode taken
   std::ofstream(socket).put('x');
-  const std::string second = audio.Setup();
-  EXPECT_NE(none, first);
-  EXPECT_NE(first, second) << "a socket made anew looks like the old one";
+  ASSERT_EQ(chmod(socket.c_str(), 0666), 0);
+  const std::string anew = audio.Setup();
+  EXPECT_NE(none, closed);
+  EXPECT_NE(closed, opened) << "a socket opened to the game looks as it was when closed";
+  EXPECT_NE(opened, anew) << "a socket made anew looks like the old one";
   std::filesystem::remove(socket);
   std::filesystem::remove(moved);
   if (before) {
