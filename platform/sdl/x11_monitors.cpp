@@ -164,7 +164,7 @@ std::vector<Monitor> MonitorsAround(SDL_Window* window) {
 void WatchScreenChanges(SDL_Window* window) {
   Display* display = X11Display(window);
   int eventBase = 0, errorBase = 0;
-  if (!display || !XRRQueryExtension(display, &eventBase, &errorBase)) return;
+  if (!display || !HasRandr(display) || !XRRQueryExtension(display, &eventBase, &errorBase)) return;
   // SDL has chosen the outputs' news on the same connection, and the server
   // keeps the first choice a client makes for a window (a second one changes
   // nothing): SDL's is dropped and made again with the screen's news added.

@@ -206,9 +206,20 @@ Bool IsNews(Display*, XEvent* event, XPointer arg) {
 bool TakeNews(SDL_Window* window, std::vector<SDL_Rect>* exposed) {
   const XWindow x = Of(window);
   if (!x.display) return false;
-  int eventBase = 0, errorBase = 0;
-  News news{x.window, exposed != nullptr, 0};
-  if (XRRQueryExtension(x.display, &eventBase, &errorBase)) news.screenChange = eventBase + RRScreenChangeNotify;
+  // The screen's news has RandR's event code, asked once for the connection:
+  // of Xlib first, as libXrandr's own question would leave its record behind
+  // on a server without RandR.
+  static Display* askedOf = nullptr;
+  static int screenChange = 0;
+  if (askedOf != x.display) {
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    screenChange = XQueryExtension(x.display, "RANDR", &opcode, &eventBase, &errorBase) &&
+                           XRRQueryExtension(x.display, &eventBase, &errorBase)
+                       ? eventBase + RRScreenChangeNotify
+                       : 0;
+    askedOf = x.display;
+  }
+  News news{x.window, exposed != nullptr, screenChange};
   XEventsQueued(x.display, QueuedAfterReading);
   bool screenChanged = false;
   XEvent event;
