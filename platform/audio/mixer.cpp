@@ -74,6 +74,4 @@ bool Mixer::Playing() const {
   return at_ < Frames(playing_) || (!cut_.empty() && fadeDone_ < fadeFrames_ && cutAt_ < Frames(cut_));
 }
 
-std::int64_t Mixer::FramesLeft() const { return Frames(playing_) - at_; }
-
 }  // namespace ui

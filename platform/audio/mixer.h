@@ -41,8 +41,6 @@ class Mixer {
 
   // Whether the clip playing (or its cut one's fade) has frames to come.
   bool Playing() const;
-  // Frames of the clip playing still to come.
-  std::int64_t FramesLeft() const;
 
  private:
   std::int64_t Frames(const Samples& s) const { return static_cast<std::int64_t>(s.size()) / channels_; }

@@ -1,6 +1,5 @@
 #include "platform/audio/pipewire_player.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pipewire/pipewire.h>
@@ -366,7 +365,6 @@ void PipeWirePlayer::Run() {
     state_ = Reach::Failed;
   }
   session.Finish();
-  SDL_TLSCleanup();
 }
 
 }  // namespace ui

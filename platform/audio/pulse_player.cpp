@@ -1,6 +1,5 @@
 #include "platform/audio/pulse_player.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
@@ -367,8 +366,6 @@ void PulsePlayer::Run() {
     state_ = Reach::Failed;
   }
   session.Finish();
-  // SDL keeps an error message for each thread that met one.
-  SDL_TLSCleanup();
 }
 
 }  // namespace ui

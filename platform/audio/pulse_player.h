@@ -8,14 +8,8 @@
 // next), and the stream corked once its clip has played out. All of it runs
 // on the player's own thread, so a slow or dead server holds nothing up.
 
-#include <atomic>
-#include <cstdint>
-#include <mutex>
-#include <span>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/audio/server_thread_player.h"
 

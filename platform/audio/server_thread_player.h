@@ -22,7 +22,6 @@ class ServerThreadPlayer : public Output {
   // Converts the clip for the player's thread, asks it to connect if it is
   // not connected or connecting, and wakes it (starting it the first time).
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) override;
-  std::int64_t Tick(std::int64_t) override { return -1; }
   // Ends the player's thread and forgets the clip: the next clip connects
   // afresh.
   void Close() override;

@@ -42,7 +42,6 @@ struct SoundThread::Core {
   bool hasClip = false;
   std::int64_t clipAtMs = 0;
   std::uint64_t handed = 0, taken = 0;  // what was handed over, and taken up
-  bool busy = false;                    // inside the sound system
   bool quit = false, leave = false;
   bool ended = false, down = true;
   bool deviceOpen = false;
@@ -69,14 +68,12 @@ void SoundThread::Core::Run() {
     wave.swap(clip);
     const std::int64_t atMs = clipAtMs;
     const std::uint64_t upTo = handed;
-    busy = true;
     lock.unlock();
     for (const auto& change : now) change(*this);
     if (play) sound.Play(wave, atMs);
     dueMs = sound.Tick(NowMs());
     const bool open = device.IsOpen();
     lock.lock();
-    busy = false;
     taken = upTo;
     deviceOpen = open;
     done.notify_all();
@@ -88,7 +85,6 @@ void SoundThread::Core::Run() {
 // is only silenced (closing it waits for SDL's audio thread to play out).
 void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   const bool leaving = leave;
-  busy = true;
   lock.unlock();
   const bool left = leaving && device.IsOpen();
   if (leaving) {
@@ -98,7 +94,6 @@ void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   sound.Close();
   system->ThreadEnds();
   lock.lock();
-  busy = false;
   ended = true;
   down = !left;
   deviceOpen = false;
