@@ -18,8 +18,7 @@ SoundOutput::SoundOutput(std::vector<Output*> outputs, AudioSystem& system)
 void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  std::vector<std::uint8_t> clip;
-  clip.swap(pending_);
+  const std::vector<std::uint8_t> clip = held_.Take();
   if (!clip.empty()) Play(clip, nowMs);
 }
 
@@ -42,8 +41,7 @@ void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, s
       case Output::Reach::Connecting:
         reaching_ = static_cast<int>(i);
         reachingSince_ = nowMs;
-        held_.assign(wave.begin(), wave.end());
-        heldAt_ = nowMs;
+        held_.Keep(wave, nowMs);
         return;
       default:
         Failed(i);
@@ -62,7 +60,7 @@ void SoundOutput::Failed(std::size_t i) {
 void SoundOutput::TakeOver(std::size_t i) {
   current_ = static_cast<int>(i);
   failedWith_[i] = kNotFailed;
-  held_.clear();
+  held_.Drop();
   for (std::size_t j = i + 1; j < outputs_.size(); ++j) outputs_[j]->Close();
 }
 
@@ -80,7 +78,7 @@ void SoundOutput::Settle(std::int64_t nowMs) {
     // dropped (a click 3 s late is worse than none), and so is the one the
     // server would play once connected.
     awaited_ = true;
-    held_.clear();
+    held_.Drop();
     outputs_[i]->Play({}, nowMs);
     return;
   }
@@ -90,9 +88,9 @@ void SoundOutput::Settle(std::int64_t nowMs) {
     return;
   }
   Failed(i);
-  std::vector<std::uint8_t> clip;
-  clip.swap(held_);
-  if (!clip.empty() && nowMs - heldAt_ <= kHeldClipMs) Walk(clip, nowMs, i + 1);
+  const std::int64_t heldAt = held_.AtMs();
+  const std::vector<std::uint8_t> clip = held_.Take();
+  if (!clip.empty() && nowMs - heldAt <= kHeldClipMs) Walk(clip, nowMs, i + 1);
 }
 
 // A server given up on that answers after all takes the clips from then on,
@@ -115,14 +113,13 @@ void SoundOutput::Await() {
 
 void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!firstFrameShown_) {
-    pending_.assign(wave.begin(), wave.end());
+    held_.Keep(wave, nowMs);
     return;
   }
   Settle(nowMs);
   if (awaited_) return;  // silent while a server given up on may still answer
   if (reaching_ >= 0) {
-    held_.assign(wave.begin(), wave.end());
-    heldAt_ = nowMs;
+    held_.Keep(wave, nowMs);
     outputs_[static_cast<std::size_t>(reaching_)]->Play(wave, nowMs);
     return;
   }
@@ -146,8 +143,7 @@ void SoundOutput::Close() {
   for (Output* output : outputs_) output->Close();
   current_ = reaching_ = -1;
   awaited_ = false;
-  held_.clear();
-  pending_.clear();
+  held_.Drop();
 }
 
 }  // namespace ui

@@ -25,6 +25,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/clip_player.h"
+#include "platform/audio/last_clip.h"
 
 namespace ui {
 
@@ -62,13 +63,11 @@ class SoundOutput {
   std::vector<std::string> failedWith_;  // each output's setup when it failed, or ""
   std::string setup_;                    // the sound setup when the output below was tried
   bool firstFrameShown_ = false;
-  std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
-  int current_ = -1;                   // the output the clips go to
-  int reaching_ = -1;                  // the output being reached
+  int current_ = -1;   // the output the clips go to
+  int reaching_ = -1;  // the output being reached
   std::int64_t reachingSince_ = 0;
-  bool awaited_ = false;            // `reaching_` was given up on, and may still answer
-  std::vector<std::uint8_t> held_;  // the last clip asked for meanwhile
-  std::int64_t heldAt_ = 0;
+  bool awaited_ = false;         // `reaching_` was given up on, and may still answer
+  LastClip<std::uint8_t> held_;  // asked for before the first frame, or while `reaching_` is reached
 };
 
 }  // namespace ui

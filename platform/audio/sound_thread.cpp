@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/last_clip.h"
 #include "platform/audio/sound_output.h"
 
 namespace ui {
@@ -38,10 +39,8 @@ struct SoundThread::Core {
   std::condition_variable woken;                    // the sound thread's: something was handed over
   std::condition_variable done;                     // the game's: something was taken up, or the thread ended
   std::vector<std::function<void(Core&)>> changes;  // in the order handed over
-  std::vector<std::uint8_t> clip;                   // the last clip asked for, not yet taken up
-  bool hasClip = false;
-  std::int64_t clipAtMs = 0;
-  std::uint64_t handed = 0, taken = 0;  // what was handed over, and taken up
+  LastClip<std::uint8_t> clip;                      // not yet taken up
+  std::uint64_t handed = 0, taken = 0;              // what was handed over, and taken up
   bool quit = false, leave = false;
   bool ended = false, down = true;
   bool deviceOpen = false;
@@ -51,7 +50,7 @@ void SoundThread::Core::Run() {
   std::unique_lock<std::mutex> lock(mutex);
   std::int64_t dueMs = -1;  // when the sound wants to be asked again
   for (;;) {
-    while (!quit && changes.empty() && !hasClip) {
+    while (!quit && changes.empty() && !clip.Kept()) {
       if (dueMs < 0) {
         woken.wait(lock);
         continue;
@@ -63,10 +62,9 @@ void SoundThread::Core::Run() {
     if (quit) break;
     std::vector<std::function<void(Core&)>> now;
     now.swap(changes);
-    std::vector<std::uint8_t> wave;
-    const bool play = std::exchange(hasClip, false);
-    wave.swap(clip);
-    const std::int64_t atMs = clipAtMs;
+    const bool play = clip.Kept();
+    const std::int64_t atMs = clip.AtMs();
+    const std::vector<std::uint8_t> wave = clip.Take();
     const std::uint64_t upTo = handed;
     lock.unlock();
     for (const auto& change : now) change(*this);
@@ -135,11 +133,7 @@ void SoundThread::FirstFrameShown() {
 
 void SoundThread::Play(std::span<const std::uint8_t> wave) {
   const std::int64_t nowMs = core_->NowMs();
-  Hand([&](Core& c) {
-    c.clip.assign(wave.begin(), wave.end());
-    c.hasClip = true;
-    c.clipAtMs = nowMs;
-  });
+  Hand([&](Core& c) { c.clip.Keep(wave, nowMs); });
 }
 
 void SoundThread::OutputAdded(int index) {
