@@ -1,6 +1,6 @@
 // Benchmarks of starting a clip: what PlaySoundResource does on the game's
 // thread before it yields (SoundThread::Play, a copy handed to the sound
-// thread); what the sound thread then does, AudioOutput::Play on an open
+// thread); what the sound thread then does, DeviceOutput::Play on an open
 // device of SDL's dummy driver, whose own thread meanwhile converts and
 // plays, for each of the nine clips; and, for comparison, converting a whole
 // clip at once, as starting one used to do. `held KiB` is the heap a started
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/audio/audio_output.h"
+#include "platform/audio/device_output.h"
 #include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
@@ -37,7 +37,7 @@ void BM_PlayWave(benchmark::State& state) {
   const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};  // cuts the clip and holds nothing
   ui::SdlAudio audio;
-  ui::AudioOutput output(audio);
+  ui::DeviceOutput output(audio);
   output.Play(nothing, 0);  // opens the device
   if (!output.IsOpen()) {
     state.SkipWithError("SDL's dummy audio device did not open");

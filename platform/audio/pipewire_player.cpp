@@ -172,7 +172,7 @@ struct PipeWirePlayer::Session {
     context = pw.pw_context_new(loop, nullptr, 0);
     if (!context) return Lost();
     periods = pw.pw_context_get_data_loop(context);
-    const MixerLabel& label = player.label_;
+    const StreamLabel& label = player.label_;
     core = pw.pw_context_connect(context,
                                  pw.pw_properties_new(PW_KEY_APP_NAME, label.application.c_str(), PW_KEY_APP_ICON_NAME,
                                                       label.iconName.c_str(), nullptr),

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/pulse_player.h"  // MixerLabel
+#include "platform/audio/pulse_player.h"  // StreamLabel
 #include "platform/audio/server_thread_player.h"
 
 namespace ui {
@@ -27,7 +27,7 @@ class PipeWirePlayer : public ServerThreadPlayer {
   PipeWirePlayer& operator=(const PipeWirePlayer&) = delete;
 
   // Set before the first clip.
-  void SetLabel(MixerLabel label) { label_ = std::move(label); }
+  void SetLabel(StreamLabel label) { label_ = std::move(label); }
 
   // PipeWire's socket is in the runtime folder (or one is named), and its
   // library has not failed to load.
@@ -38,7 +38,7 @@ class PipeWirePlayer : public ServerThreadPlayer {
  private:
   void Run() override;
 
-  MixerLabel label_;
+  StreamLabel label_;
   std::atomic<bool> noLibrary_{false};
 
   friend struct Session;

@@ -16,7 +16,7 @@
 namespace ui {
 
 // How the game shows itself in the desktop's sound mixer.
-struct MixerLabel {
+struct StreamLabel {
   std::string application;  // the application's name
   std::string iconName;     // its icon in the desktop's icon theme
   std::string stream;       // what its stream plays
@@ -30,7 +30,7 @@ class PulsePlayer : public ServerThreadPlayer {
   PulsePlayer& operator=(const PulsePlayer&) = delete;
 
   // Set before the first clip.
-  void SetLabel(MixerLabel label) { label_ = std::move(label); }
+  void SetLabel(StreamLabel label) { label_ = std::move(label); }
 
   bool MayBeThere() override;
 
@@ -39,7 +39,7 @@ class PulsePlayer : public ServerThreadPlayer {
  private:
   void Run() override;
 
-  MixerLabel label_;
+  StreamLabel label_;
 
   friend struct Session;
 };

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/clip_player.h"
+#include "platform/audio/output.h"
 #include "platform/audio/wave.h"
 
 namespace ui {

@@ -14,7 +14,7 @@ SoundSystem SoundSystemNamed(const char* sdlAudioDriver) {
   return SoundSystem::Other;
 }
 
-std::vector<std::unique_ptr<Output>> SoundServers(SoundSystem system, const MixerLabel& label) {
+std::vector<std::unique_ptr<Output>> SoundServers(SoundSystem system, const StreamLabel& label) {
   std::vector<std::unique_ptr<Output>> servers;
   if (system == SoundSystem::Other) return servers;
   auto pipewire = std::make_unique<PipeWirePlayer>();

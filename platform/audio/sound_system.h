@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/clip_player.h"
-#include "platform/audio/pulse_player.h"  // MixerLabel
+#include "platform/audio/output.h"
+#include "platform/audio/pulse_player.h"  // StreamLabel
 
 namespace ui {
 
@@ -25,6 +25,6 @@ SoundSystem SoundSystemNamed(const char* sdlAudioDriver);
 // own stream, then PulseAudio's protocol (PulseAudio, or PipeWire's pulse
 // server), the other way round where PulseAudio is named; none for another
 // driver. SDL's device comes after them.
-std::vector<std::unique_ptr<Output>> SoundServers(SoundSystem system, const MixerLabel& label);
+std::vector<std::unique_ptr<Output>> SoundServers(SoundSystem system, const StreamLabel& label);
 
 }  // namespace ui

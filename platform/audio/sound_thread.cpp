@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio/last_clip.h"
-#include "platform/audio/sound_output.h"
+#include "platform/audio/output_chooser.h"
 
 namespace ui {
 
@@ -32,8 +32,8 @@ struct SoundThread::Core {
 
   std::unique_ptr<AudioSystem> system;
   std::vector<std::unique_ptr<Output>> servers;
-  AudioOutput device;
-  SoundOutput sound;
+  DeviceOutput device;
+  OutputChooser sound;
 
   std::mutex mutex;                                 // guards what follows
   std::condition_variable woken;                    // the sound thread's: something was handed over

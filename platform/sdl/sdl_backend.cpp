@@ -15,7 +15,7 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   impl_->OpenWindow(settings.title);
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
-  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  const StreamLabel label{settings.title, program_invocation_short_name, "Sound effects"};
   // SDL_AUDIODRIVER (or the same hint set in the program) names the sound
   // system: a server's, or another that keeps the servers out.
   impl_->sound = std::make_unique<SoundThread>(

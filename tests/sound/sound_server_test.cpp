@@ -427,7 +427,7 @@ TEST_P(ServerPlayerTest, ClipsHandedOverFastAndAcrossACloseAreHeard) {
   ASSERT_TRUE(recording.Started());
   ASSERT_TRUE(recording.WaitFor([&] { return recording.Size() > Ms(50); }, kPatience)) << "nothing recorded";
 
-  const ui::MixerLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
+  const ui::StreamLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
   auto servers = ui::SoundServers(ui::SoundSystem::Any, label);
   ui::Output& player = *servers[GetParam() == SoundServer::Kind::PipeWire ? 0 : 1];
   ASSERT_TRUE(player.MayBeThere());

@@ -1,4 +1,4 @@
-#include "platform/audio/sound_output.h"
+#include "platform/audio/output_chooser.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,21 +12,21 @@ constexpr const char* kNotFailed = "";
 
 }  // namespace
 
-SoundOutput::SoundOutput(std::vector<Output*> outputs, AudioSystem& system)
+OutputChooser::OutputChooser(std::vector<Output*> outputs, AudioSystem& system)
     : outputs_(std::move(outputs)), system_(system), failedWith_(outputs_.size()) {}
 
-void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
+void OutputChooser::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
   const std::vector<std::uint8_t> clip = held_.Take();
   if (!clip.empty()) Play(clip, nowMs);
 }
 
-bool SoundOutput::MayTry(std::size_t i, const std::string& setup) const {
+bool OutputChooser::MayTry(std::size_t i, const std::string& setup) const {
   return outputs_[i]->MayBeThere() && (failedWith_[i].empty() || failedWith_[i] != setup);
 }
 
-void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from) {
+void OutputChooser::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from) {
   bool setupRead = false;
   for (std::size_t i = from; i < outputs_.size(); ++i) {
     if (current_ >= 0 && i >= static_cast<std::size_t>(current_)) break;  // the one playing is the best
@@ -51,20 +51,20 @@ void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, s
   if (current_ >= 0) outputs_[static_cast<std::size_t>(current_)]->Play(wave, nowMs);
 }
 
-void SoundOutput::Failed(std::size_t i) {
+void OutputChooser::Failed(std::size_t i) {
   failedWith_[i] = setup_.empty() ? " " : setup_;
   outputs_[i]->Close();
 }
 
 // The output that answered takes the clips; the ones after it are let go.
-void SoundOutput::TakeOver(std::size_t i) {
+void OutputChooser::TakeOver(std::size_t i) {
   current_ = static_cast<int>(i);
   failedWith_[i] = kNotFailed;
   held_.Drop();
   for (std::size_t j = i + 1; j < outputs_.size(); ++j) outputs_[j]->Close();
 }
 
-void SoundOutput::Settle(std::int64_t nowMs) {
+void OutputChooser::Settle(std::int64_t nowMs) {
   if (awaited_) Await();
   if (current_ >= 0 && outputs_[static_cast<std::size_t>(current_)]->State() != Output::Reach::Ready) {
     current_ = -1;  // gone (a server killed, a device let go): the next clip asks again
@@ -96,7 +96,7 @@ void SoundOutput::Settle(std::int64_t nowMs) {
 // A server given up on that answers after all takes the clips from then on,
 // on the connection already made; one that fails is like any that failed;
 // a changed sound setup is asked afresh.
-void SoundOutput::Await() {
+void OutputChooser::Await() {
   const auto i = static_cast<std::size_t>(reaching_);
   const Output::Reach reach = outputs_[i]->State();
   if (reach == Output::Reach::Connecting && system_.Setup() == setup_) return;
@@ -111,7 +111,7 @@ void SoundOutput::Await() {
   }
 }
 
-void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+void OutputChooser::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!firstFrameShown_) {
     held_.Keep(wave, nowMs);
     return;
@@ -126,7 +126,7 @@ void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   Walk(wave, nowMs, 0);
 }
 
-std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
+std::int64_t OutputChooser::Tick(std::int64_t nowMs) {
   Settle(nowMs);
   std::int64_t next = -1;
   for (Output* output : outputs_) {
@@ -137,9 +137,9 @@ std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
   return next;
 }
 
-void SoundOutput::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string(kNotFailed)); }
+void OutputChooser::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string(kNotFailed)); }
 
-void SoundOutput::Close() {
+void OutputChooser::Close() {
   for (Output* output : outputs_) output->Close();
   current_ = reaching_ = -1;
   awaited_ = false;

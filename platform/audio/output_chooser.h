@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/clip_player.h"
+#include "platform/audio/device_output.h"
 #include "platform/audio/last_clip.h"
+#include "platform/audio/output.h"
 
 namespace ui {
 
-class SoundOutput {
+class OutputChooser {
  public:
   // How often the loop looks in while an output is being reached, how long
   // it is waited for, and how old a held clip may be when the next plays it.
@@ -38,7 +38,7 @@ class SoundOutput {
   static constexpr std::int64_t kHeldClipMs = 500;
 
   // `outputs` in the order they are tried; `system` tells the sound setup.
-  SoundOutput(std::vector<Output*> outputs, AudioSystem& system);
+  OutputChooser(std::vector<Output*> outputs, AudioSystem& system);
 
   void FirstFrameShown(std::int64_t nowMs);
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
