@@ -19,10 +19,8 @@
 
 #include "media/resources.h"
 #include "platform/audio/device_output.h"
-#include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -84,12 +82,12 @@ BENCHMARK(BM_PlayWaveHandedToTheSoundThread)
     ->Unit(benchmark::kMicrosecond);
 
 // Starting a clip through the sound server's own client library, as the game
-// does where a server answers (PipeWire's own where it runs, PulseAudio's
-// protocol otherwise): Play copies the clip and wakes the player's thread,
-// which converts and writes it. Skipped where no server
-// is found (bench/run --pulse or --pipewire name one; so does a desktop).
+// does where a server answers (PulseAudio's protocol, to PulseAudio or to
+// PipeWire's pulse server): Play converts the clip and writes it to the
+// stream under libpulse's lock. Skipped where no server is found (bench/run
+// --pulse or --pipewire name one; so does a desktop).
 void BM_PlayWaveOnServer(benchmark::State& state) {
-  auto servers = ui::SoundServers(ui::SoundSystem::Any, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  auto servers = ui::SoundServers(nullptr, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
   const auto found = std::find_if(servers.begin(), servers.end(), [](const auto& s) { return s->MayBeThere(); });
   if (found == servers.end()) {
     state.SkipWithError("no sound server");

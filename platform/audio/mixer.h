@@ -4,9 +4,8 @@
 // (converted whole before they get here), and each buffer of the output
 // written once from them. A new clip starts at once; the one it cut plays
 // on for kFadeMs under its start, fading to nothing, so that the cut makes
-// no click. SDL's device and PipeWire's real-time thread pull their
-// buffers from a mixer; PulseAudio's player renders each clip through one
-// before it writes it whole.
+// no click. SDL's device pulls its buffers from a mixer; the sound server's
+// player renders each clip through one before it writes it whole.
 
 #include <cstdint>
 #include <vector>

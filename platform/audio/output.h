@@ -1,7 +1,6 @@
 #pragma once
-// One of the places the game's clips can go: PipeWire's own stream
-// (platform/audio/pipewire_player.h), PulseAudio's protocol
-// (platform/audio/pulse_player.h) or SDL's device
+// One of the places the game's clips can go: the sound server, through
+// PulseAudio's protocol (platform/audio/pulse_player.h), or SDL's device
 // (platform/audio/device_output.h). OutputChooser tries them in that order
 // (platform/audio/output_chooser.h), with silence last. Each is called on the
 // sound thread only (platform/audio/sound_thread.h).

@@ -1,6 +1,6 @@
 #pragma once
 // Where the game's clips go: the first of an ordered list of outputs that
-// answers (PipeWire's own stream, PulseAudio's protocol, SDL's device),
+// answers (the sound server through PulseAudio's protocol, SDL's device),
 // with silence last. Every rule of the choice is here:
 // - no output is reached before the first frame is on screen; the last
 //   clip asked for before then plays once it is;

@@ -29,7 +29,6 @@
 #include "platform/audio/output_chooser.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -496,19 +495,13 @@ TEST_F(OutputChooserTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost)
   EXPECT_EQ(none.log, Log{});
   EXPECT_EQ(other.log, Log{"open"});
 
-  // SDL_AUDIODRIVER naming another sound system keeps the servers out.
-  EXPECT_EQ(ui::SoundSystemNamed(nullptr), ui::SoundSystem::Any);
-  EXPECT_EQ(ui::SoundSystemNamed(""), ui::SoundSystem::Any);
-  EXPECT_EQ(ui::SoundSystemNamed("pulseaudio"), ui::SoundSystem::PulseAudio);
-  EXPECT_EQ(ui::SoundSystemNamed("pipewire"), ui::SoundSystem::PipeWire);
-  EXPECT_EQ(ui::SoundSystemNamed("dummy"), ui::SoundSystem::Other);
-  EXPECT_EQ(ui::SoundSystemNamed("alsa"), ui::SoundSystem::Other);
-  EXPECT_TRUE(ui::SoundServers(ui::SoundSystem::Other, {}).empty());
-  for (const auto named : {ui::SoundSystem::Any, ui::SoundSystem::PipeWire, ui::SoundSystem::PulseAudio}) {
-    const auto servers = ui::SoundServers(named, {});
-    ASSERT_EQ(servers.size(), 2u);
-    EXPECT_EQ(dynamic_cast<ui::PulsePlayer*>(servers.front().get()) != nullptr, named == ui::SoundSystem::PulseAudio)
-        << "PulseAudio's protocol first only where it is named";
+  // SDL_AUDIODRIVER naming another sound system keeps the servers out; a
+  // server's driver, or none, has PulseAudio's protocol tried first.
+  for (const char* other : {"dummy", "alsa", "disk"}) EXPECT_TRUE(ui::SoundServers(other, {}).empty()) << other;
+  for (const char* server : {static_cast<const char*>(nullptr), "", "pulseaudio", "pipewire"}) {
+    const auto servers = ui::SoundServers(server, {});
+    ASSERT_EQ(servers.size(), 1u) << (server ? server : "unset");
+    EXPECT_NE(dynamic_cast<ui::PulsePlayer*>(servers.front().get()), nullptr);
   }
 }
 
