@@ -2,27 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <utility>
 
 namespace ui {
 
 DeviceOutput::~DeviceOutput() { Close(); }
 
-void DeviceOutput::Opened(bool ok) {
-  failed_ = !ok;
-  if (!ok) return;
-  open_ = true;
-  knownOutputs_ = system_.OutputCount();
-  converted_ = std::make_unique<WholeClips>(format_);
-  std::lock_guard<std::mutex> lock(mutex_);
-  mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
-}
-
 void DeviceOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!open_) {
-    Opened(system_.Open(*this, format_));
-    if (!open_) return;
+    failed_ = !system_.Open(*this, format_);
+    if (failed_) return;
+    open_ = true;
+    knownOutputs_ = system_.OutputCount();
+    converted_ = std::make_unique<WholeClips>(format_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
   }
   Mixer::Samples clip = converted_->Convert(wave);
   const std::int64_t frames = static_cast<std::int64_t>(clip.size()) / format_.channels;

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/output.h"
@@ -96,7 +95,6 @@ class DeviceOutput : public AudioFeed, public Output {
   void Fill(std::uint8_t* out, int bytes) override;
 
  private:
-  void Opened(bool ok);
   void CloseDevice();
 
   AudioSystem& system_;

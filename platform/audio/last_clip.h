@@ -6,7 +6,6 @@
 // the one kept all the same.
 
 #include <cstdint>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,12 +14,7 @@ namespace ui {
 template <typename Sample>
 class LastClip {
  public:
-  void Keep(std::span<const Sample> clip, std::int64_t atMs = 0) {
-    clip_.assign(clip.begin(), clip.end());
-    atMs_ = atMs;
-    kept_ = true;
-  }
-  void Keep(std::vector<Sample>&& clip, std::int64_t atMs = 0) {
+  void Keep(std::vector<Sample> clip, std::int64_t atMs = 0) {
     clip_ = std::move(clip);
     atMs_ = atMs;
     kept_ = true;

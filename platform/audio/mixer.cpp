@@ -17,9 +17,9 @@ void Mixer::Start(Samples& clip) {
   placed_ = false;
 }
 
-void Mixer::Stop(Samples& gone, Samples& goneCut) {
-  gone.swap(playing_);
-  goneCut.swap(cut_);
+void Mixer::Stop() {
+  Samples().swap(playing_);
+  Samples().swap(cut_);
   at_ = cutAt_ = 0;
   fadeDone_ = fadeFrames_;
   placed_ = true;

@@ -23,12 +23,11 @@ class Mixer {
 
   // Starts `clip` from its start, cutting the clip playing. Swaps: `clip`
   // comes back holding what the mixer let go of, to be freed by the caller
-  // (off a real-time thread). The clip starts at the next Render, at the
-  // frame that call places it.
+  // (outside the lock the device's thread takes). The clip starts at the
+  // next Render, at the frame that call places it.
   void Start(Samples& clip);
-  // Lets go of both clips, into `gone` and `goneCut` (empty ones), for the
-  // caller to free.
-  void Stop(Samples& gone, Samples& goneCut);
+  // Lets go of both clips.
+  void Stop();
   // The clip playing has been heard up to frame `frames` elsewhere (by a
   // server that plays what it was given whole).
   void Seek(std::int64_t frames);

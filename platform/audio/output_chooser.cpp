@@ -5,13 +5,6 @@
 
 namespace ui {
 
-namespace {
-
-// Marks an output that failed with a setup; no setup is empty.
-constexpr const char* kNotFailed = "";
-
-}  // namespace
-
 OutputChooser::OutputChooser(std::vector<Output*> outputs, AudioSystem& system)
     : outputs_(std::move(outputs)), system_(system), failedWith_(outputs_.size()) {}
 
@@ -41,7 +34,7 @@ void OutputChooser::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs,
       case Output::Reach::Connecting:
         reaching_ = static_cast<int>(i);
         reachingSince_ = nowMs;
-        held_.Keep(wave, nowMs);
+        held_.Keep({wave.begin(), wave.end()}, nowMs);
         return;
       default:
         Failed(i);
@@ -59,7 +52,7 @@ void OutputChooser::Failed(std::size_t i) {
 // The output that answered takes the clips; the ones after it are let go.
 void OutputChooser::TakeOver(std::size_t i) {
   current_ = static_cast<int>(i);
-  failedWith_[i] = kNotFailed;
+  failedWith_[i].clear();
   held_.Drop();
   for (std::size_t j = i + 1; j < outputs_.size(); ++j) outputs_[j]->Close();
 }
@@ -113,13 +106,13 @@ void OutputChooser::Await() {
 
 void OutputChooser::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!firstFrameShown_) {
-    held_.Keep(wave, nowMs);
+    held_.Keep({wave.begin(), wave.end()}, nowMs);
     return;
   }
   Settle(nowMs);
   if (awaited_) return;  // silent while a server given up on may still answer
   if (reaching_ >= 0) {
-    held_.Keep(wave, nowMs);
+    held_.Keep({wave.begin(), wave.end()}, nowMs);
     outputs_[static_cast<std::size_t>(reaching_)]->Play(wave, nowMs);
     return;
   }
@@ -137,7 +130,7 @@ std::int64_t OutputChooser::Tick(std::int64_t nowMs) {
   return next;
 }
 
-void OutputChooser::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string(kNotFailed)); }
+void OutputChooser::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string()); }
 
 void OutputChooser::Close() {
   for (Output* output : outputs_) output->Close();

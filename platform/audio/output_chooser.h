@@ -60,7 +60,7 @@ class OutputChooser {
 
   std::vector<Output*> outputs_;
   AudioSystem& system_;
-  std::vector<std::string> failedWith_;  // each output's setup when it failed, or ""
+  std::vector<std::string> failedWith_;  // each output's setup when it failed (never empty), or ""
   std::string setup_;                    // the sound setup when the output below was tried
   bool firstFrameShown_ = false;
   int current_ = -1;   // the output the clips go to

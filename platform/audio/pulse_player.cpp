@@ -1,5 +1,6 @@
 #include "platform/audio/pulse_player.h"
 
+#include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "platform/audio/last_clip.h"
-#include "platform/audio/library.h"
 #include "platform/audio/mixer.h"
 
 namespace ui {
@@ -43,44 +43,33 @@ timeval WallIn(std::uint64_t us) {
   return tv;
 }
 
-// The functions of libpulse the player calls (platform/audio/library.h).
+// The functions of libpulse the player calls: the game links no sound
+// server's library, so that a game without a server never maps it.
 // clang-format off
-#define PULSE_FUNCTIONS(F)            \
-  F(pa_threaded_mainloop_new)         \
-  F(pa_threaded_mainloop_get_api)     \
-  F(pa_threaded_mainloop_start)       \
-  F(pa_threaded_mainloop_stop)        \
-  F(pa_threaded_mainloop_free)        \
-  F(pa_threaded_mainloop_lock)        \
-  F(pa_threaded_mainloop_unlock)      \
-  F(pa_proplist_new)                  \
-  F(pa_proplist_sets)                 \
-  F(pa_proplist_free)                 \
-  F(pa_context_new_with_proplist)     \
-  F(pa_context_set_state_callback)    \
-  F(pa_context_connect)               \
-  F(pa_context_get_state)             \
-  F(pa_context_disconnect)            \
-  F(pa_context_unref)                 \
-  F(pa_stream_new_with_proplist)      \
-  F(pa_stream_set_state_callback)     \
-  F(pa_stream_connect_playback)       \
-  F(pa_stream_get_state)              \
-  F(pa_stream_write)                  \
-  F(pa_stream_flush)                  \
-  F(pa_stream_cork)                   \
-  F(pa_stream_is_corked)              \
-  F(pa_stream_disconnect)             \
-  F(pa_stream_unref)                  \
-  F(pa_operation_unref)
+#define PULSE_FUNCTIONS(F)                                                                                       \
+  F(pa_threaded_mainloop_new) F(pa_threaded_mainloop_get_api) F(pa_threaded_mainloop_start)                      \
+  F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_free) F(pa_threaded_mainloop_lock)                         \
+  F(pa_threaded_mainloop_unlock) F(pa_proplist_new) F(pa_proplist_sets) F(pa_proplist_free)                      \
+  F(pa_context_new_with_proplist) F(pa_context_set_state_callback) F(pa_context_connect) F(pa_context_get_state) \
+  F(pa_context_disconnect) F(pa_context_unref) F(pa_stream_new_with_proplist) F(pa_stream_set_state_callback)    \
+  F(pa_stream_connect_playback) F(pa_stream_get_state) F(pa_stream_write) F(pa_stream_flush) F(pa_stream_cork)   \
+  F(pa_stream_is_corked) F(pa_stream_disconnect) F(pa_stream_unref) F(pa_operation_unref)
 // clang-format on
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names a function and a member, not a value
+#define PULSE_FUNCTION(name) decltype(&::name) name = nullptr;
+#define PULSE_FIND(name) all = (name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))) && all;
+// NOLINTEND(bugprone-macro-parentheses)
+
 struct Library {
-  void* handle = nullptr;
-  PULSE_FUNCTIONS(LIBRARY_FUNCTION)
+  PULSE_FUNCTIONS(PULSE_FUNCTION)
 
   bool Load() {
-    return LoadLibrary("libpulse.so.0", handle, [&](bool& all) { PULSE_FUNCTIONS(LIBRARY_FIND) });
+    void* handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    bool all = true;
+    PULSE_FUNCTIONS(PULSE_FIND)
+    return all;
   }
 };
 
@@ -122,9 +111,7 @@ struct PulsePlayer::Connection {
     loop = pa.pa_threaded_mainloop_new();
     if (!loop) return false;
     api = pa.pa_threaded_mainloop_get_api(loop);
-    const timeval never = WallIn(0);
-    corker = api->time_new(api, &never, OnCorkDue, this);
-    if (corker) api->time_restart(corker, nullptr);
+    corker = api->time_new(api, nullptr, OnCorkDue, this);  // not due until a clip is written
     letGo = api->defer_new(api, OnLetGoDue, this);
     if (letGo) api->defer_enable(letGo, 0);
     return corker && letGo && pa.pa_threaded_mainloop_start(loop) >= 0;
@@ -232,7 +219,7 @@ struct PulsePlayer::Connection {
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
     if (corked) {
-      StopMixer();  // nothing plays: nothing to fade
+      mixer.Stop();  // nothing plays: nothing to fade
     } else {
       mixer.Seek((now - startedUs) * kStreamFormat.frequency / 1'000'000);
     }
@@ -254,17 +241,12 @@ struct PulsePlayer::Connection {
     api->time_restart(corker, &due);
   }
 
-  void StopMixer() {
-    Mixer::Samples gone, goneCut;
-    mixer.Stop(gone, goneCut);
-  }
-
   static void OnCorkDue(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* self) {
     auto* s = static_cast<Connection*>(self);
     api->time_restart(e, nullptr);
     if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
     if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
-    s->StopMixer();
+    s->mixer.Stop();
   }
 
   // The stream went while the server still answers (its only output was
@@ -285,7 +267,7 @@ struct PulsePlayer::Connection {
       pa.pa_stream_unref(stream);
       stream = nullptr;
     }
-    StopMixer();
+    mixer.Stop();
     waiting.Drop();
   }
 

@@ -85,11 +85,8 @@ void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   const bool leaving = leave;
   lock.unlock();
   const bool left = leaving && device.IsOpen();
-  if (leaving) {
-    for (const auto& server : servers) server->Close();
-    device.Leave();
-  }
-  sound.Close();
+  if (leaving) device.Leave();
+  sound.Close();  // the servers' connections, and the device unless it was left
   system->ThreadEnds();
   lock.lock();
   ended = true;
@@ -133,7 +130,7 @@ void SoundThread::FirstFrameShown() {
 
 void SoundThread::Play(std::span<const std::uint8_t> wave) {
   const std::int64_t nowMs = core_->NowMs();
-  Hand([&](Core& c) { c.clip.Keep(wave, nowMs); });
+  Hand([&](Core& c) { c.clip.Keep({wave.begin(), wave.end()}, nowMs); });
 }
 
 void SoundThread::OutputAdded(int index) {

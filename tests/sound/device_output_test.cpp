@@ -408,9 +408,9 @@ TEST(MixerTest, AClipRenderedWholeFadesTheCutOneFromWhereTheServerIs) {
             std::vector<std::int16_t>(clickCopy.begin() + kFade, clickCopy.end()))
       << "the click alone after the fade";
 
-  ui::Mixer::Samples gone, goneCut, again = clickCopy;
-  mixer.Stop(gone, goneCut);
-  EXPECT_EQ(gone, clickCopy) << "what the mixer let go of comes back to be freed";
+  ui::Mixer::Samples again = clickCopy;
+  mixer.Stop();
+  EXPECT_FALSE(mixer.Playing()) << "a stopped mixer plays nothing";
   mixer.Start(again);
   mixer.Render(written.data(), 600);
   EXPECT_EQ(written, clickCopy) << "nothing under a clip after a stop";
