@@ -1,15 +1,15 @@
 #pragma once
 // SDL's audio device and its life: the device is opened by the first clip
-// that wants it and closed after 5 s of silence; it follows devices
-// that go and come and a sound server that goes and comes. Whether a failed
-// open is tried again is OutputChooser's rule. It is driven from the sound thread (platform/audio/sound_thread.h),
-// which may wait in an open: the game's thread never calls it. A clip is
-// converted whole there; the device's own thread pulls its buffers from the
-// mixer (platform/audio/mixer.h), which starts the clip as far into the
-// buffer as it was asked for after the buffer before, so that clips keep
-// the spacing at which they were started. DeviceOutput talks to the machine
-// through AudioSystem, so that tests can run every transition on a virtual
-// clock.
+// that wants it and closed after 5 s of silence; it follows devices that go
+// and come and a sound server that goes and comes. Whether a failed open is
+// tried again is OutputChooser's rule. It is driven from the sound thread
+// (platform/audio/sound_thread.h), which may wait in an open: the game's
+// thread never calls it. A clip is converted whole there; the device's own
+// thread pulls its buffers from the mixer (platform/audio/mixer.h), which
+// starts the clip as far into the buffer as it was asked for after the
+// buffer before, so that clips keep the spacing at which they were started.
+// DeviceOutput talks to the machine through AudioSystem, so that tests can
+// run every transition on a virtual clock.
 
 #include <cstdint>
 #include <memory>
