@@ -35,15 +35,15 @@ void OpenClosedStandardDescriptors() {
 
 int main() {
   OpenClosedStandardDescriptors();
-  // The threads besides the game's own (the sound thread, a sound server
-  // player's thread and its library's, SDL's audio thread) allocate little;
-  // with one malloc arena what they free goes back to the main heap instead
-  // of an arena per thread that stays resident for the rest of the game.
+  // The threads besides the game's own (the sound thread, libpulse's main
+  // loop, SDL's audio thread) allocate little; with one malloc arena what
+  // they free goes back to the main heap instead of an arena per thread that
+  // stays resident for the rest of the game.
   mallopt(M_ARENA_MAX, 1);
-  // A large block (a sound server stream's buffers, a few MB) goes back to
-  // the system when it is freed. Left to itself, malloc raises its mmap
-  // threshold past the first such block freed and keeps the next ones in
-  // the heap, so every reconnect to a restarted server would stay resident.
+  // A large block (a long clip's samples, a sound server's buffers) goes back
+  // to the system when it is freed. Left to itself, malloc raises its mmap
+  // threshold past the first such block freed and keeps the next ones in the
+  // heap, so every reconnect to a restarted server would stay resident.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));

@@ -100,6 +100,9 @@ bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std:
     std::string args = rest;
     if (call == "readlink" || call == "readlinkat") args = args.substr(0, args.find(", ", args.find('"') + 1));
     if (call == "execve") args = args.substr(0, args.find(", ["));
+    // What is sent or written on a descriptor is data, not a path: a clip's
+    // samples sent to PipeWire's pulse server may begin with a '/'.
+    if (call == "write" || call == "writev" || call == "sendto" || call == "sendmsg") continue;
 
     for (auto it = std::sregex_iterator(args.begin(), args.end(), quotedRe); it != std::sregex_iterator(); ++it) {
       std::string path = (*it)[1].str() + (*it)[2].str();

@@ -1,6 +1,6 @@
 // Benchmarks of starting a clip: what PlaySoundResource does on the game's
 // thread before it yields (SoundThread::Play, a copy handed to the sound
-// thread); what the sound thread then does, AudioOutput::Play on an open
+// thread); what the sound thread then does, DeviceOutput::Play on an open
 // device of SDL's dummy driver, whose own thread meanwhile converts and
 // plays, for each of the nine clips; and, for comparison, converting a whole
 // clip at once, as starting one used to do. `held KiB` is the heap a started
@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/audio/audio_output.h"
-#include "platform/audio/pipewire_player.h"
+#include "platform/audio/device_output.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -37,7 +35,7 @@ void BM_PlayWave(benchmark::State& state) {
   const auto clip = media::FindResource(static_cast<int>(state.range(0)), "ATM_SOUND");
   const std::uint8_t nothing[] = {'R', 'I', 'F', 'F'};  // cuts the clip and holds nothing
   ui::SdlAudio audio;
-  ui::AudioOutput output(audio);
+  ui::DeviceOutput output(audio);
   output.Play(nothing, 0);  // opens the device
   if (!output.IsOpen()) {
     state.SkipWithError("SDL's dummy audio device did not open");
@@ -84,12 +82,12 @@ BENCHMARK(BM_PlayWaveHandedToTheSoundThread)
     ->Unit(benchmark::kMicrosecond);
 
 // Starting a clip through the sound server's own client library, as the game
-// does where a server answers (PipeWire's own where it runs, PulseAudio's
-// protocol otherwise): Play copies the clip and wakes the player's thread,
-// which converts and writes it. Skipped where no server
-// is found (bench/run --pulse or --pipewire name one; so does a desktop).
+// does where a server answers (PulseAudio's protocol, to PulseAudio or to
+// PipeWire's pulse server): Play converts the clip and writes it to the
+// stream under libpulse's lock. Skipped where no server is found (bench/run
+// --pulse or --pipewire name one; so does a desktop).
 void BM_PlayWaveOnServer(benchmark::State& state) {
-  auto servers = ui::SoundServers(ui::SoundSystem::Any, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
+  auto servers = ui::SoundServers(nullptr, {"Tic-Tac-Toe benchmark", "tictactoe", "Sound effects"});
   const auto found = std::find_if(servers.begin(), servers.end(), [](const auto& s) { return s->MayBeThere(); });
   if (found == servers.end()) {
     state.SkipWithError("no sound server");

@@ -7,14 +7,8 @@
 namespace media {
 
 void Kong5::PlaySoundResource(std::int16_t id) {
-  const auto bytes = FindResource(id, "ATM_SOUND");
-  std::vector<std::uint8_t> next(bytes.begin(), bytes.end());
-  // The platform plays from the buffer; the old bytes go only once the new
-  // clip has been started (and with that, the old one stopped).
-  std::swap(clipBuffer_, next);
-  app_.PlayWave(clipBuffer_);
-  next.clear();
-  next.shrink_to_fit();
+  // The built-in image itself: the platform reads it only during the call.
+  app_.PlayWave(FindResource(id, "ATM_SOUND"));
   app_.DoEvents();
 }
 

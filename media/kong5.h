@@ -1,11 +1,10 @@
 #pragma once
 // Kong5: the one way the game starts a sound. PlaySoundResource fetches the
-// clip by number, makes it the clip buffer, starts it (cutting any clip
-// still playing), releases the previous bytes, and yields to pending events.
+// clip by number, starts it (cutting any clip still playing; the platform
+// takes its own copy of the bytes), and yields to pending events.
 // The clip's way from there to the speaker: docs/sound.md.
 
 #include <cstdint>
-#include <vector>
 
 namespace ui {
 class App;
@@ -24,12 +23,8 @@ class Kong5 {
   // meanwhile closed it, or closed and loaded it again.
   bool PlaySoundResource(std::int16_t id, const ui::Screen& screen);
 
-  // The bytes of the clip last started (empty before the first).
-  const std::vector<std::uint8_t>& ClipBuffer() const { return clipBuffer_; }
-
  private:
   ui::App& app_;
-  std::vector<std::uint8_t> clipBuffer_;
 };
 
 }  // namespace media

@@ -17,9 +17,9 @@ void Mixer::Start(Samples& clip) {
   placed_ = false;
 }
 
-void Mixer::Stop(Samples& gone, Samples& goneCut) {
-  gone.swap(playing_);
-  goneCut.swap(cut_);
+void Mixer::Stop() {
+  Samples().swap(playing_);
+  Samples().swap(cut_);
   at_ = cutAt_ = 0;
   fadeDone_ = fadeFrames_;
   placed_ = true;
@@ -73,7 +73,5 @@ void Mixer::MixFade(std::int16_t* out, int frames) {
 bool Mixer::Playing() const {
   return at_ < Frames(playing_) || (!cut_.empty() && fadeDone_ < fadeFrames_ && cutAt_ < Frames(cut_));
 }
-
-std::int64_t Mixer::FramesLeft() const { return Frames(playing_) - at_; }
 
 }  // namespace ui

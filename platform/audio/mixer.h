@@ -4,7 +4,8 @@
 // (converted whole before they get here), and each buffer of the output
 // written once from them. A new clip starts at once; the one it cut plays
 // on for kFadeMs under its start, fading to nothing, so that the cut makes
-// no click. How each output uses one: docs/sound.md.
+// no click. SDL's device pulls its buffers from a mixer; the sound server's
+// player renders each clip through one before it writes it whole.
 
 #include <cstdint>
 #include <vector>
@@ -22,12 +23,11 @@ class Mixer {
 
   // Starts `clip` from its start, cutting the clip playing. Swaps: `clip`
   // comes back holding what the mixer let go of, to be freed by the caller
-  // (off a real-time thread). The clip starts at the next Render, at the
-  // frame that call places it.
+  // (outside the lock the device's thread takes). The clip starts at the
+  // next Render, at the frame that call places it.
   void Start(Samples& clip);
-  // Lets go of both clips, into `gone` and `goneCut` (empty ones), for the
-  // caller to free.
-  void Stop(Samples& gone, Samples& goneCut);
+  // Lets go of both clips.
+  void Stop();
   // The clip playing has been heard up to frame `frames` elsewhere (by a
   // server that plays what it was given whole).
   void Seek(std::int64_t frames);
@@ -39,8 +39,6 @@ class Mixer {
 
   // Whether the clip playing (or its cut one's fade) has frames to come.
   bool Playing() const;
-  // Frames of the clip playing still to come.
-  std::int64_t FramesLeft() const;
 
  private:
   std::int64_t Frames(const Samples& s) const { return static_cast<std::int64_t>(s.size()) / channels_; }

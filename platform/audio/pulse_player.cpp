@@ -1,21 +1,19 @@
 #include "platform/audio/pulse_player.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <pulse/pulseaudio.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
-#include "platform/audio/library.h"
+#include "platform/audio/last_clip.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/wave.h"
 
 namespace ui {
 
@@ -36,44 +34,6 @@ std::int64_t NowUs() {
       .count();
 }
 
-// The functions of libpulse the player calls (platform/audio/library.h).
-// clang-format off
-#define PULSE_FUNCTIONS(F)          \
-  F(pa_mainloop_new)                \
-  F(pa_mainloop_get_api)            \
-  F(pa_mainloop_run)                \
-  F(pa_mainloop_free)               \
-  F(pa_proplist_new)                \
-  F(pa_proplist_sets)               \
-  F(pa_proplist_free)               \
-  F(pa_context_new_with_proplist)   \
-  F(pa_context_set_state_callback)  \
-  F(pa_context_connect)             \
-  F(pa_context_get_state)           \
-  F(pa_context_disconnect)          \
-  F(pa_context_unref)               \
-  F(pa_stream_new_with_proplist)    \
-  F(pa_stream_set_state_callback)   \
-  F(pa_stream_connect_playback)     \
-  F(pa_stream_get_state)            \
-  F(pa_stream_write)                \
-  F(pa_stream_flush)                \
-  F(pa_stream_cork)                 \
-  F(pa_stream_is_corked)            \
-  F(pa_stream_disconnect)           \
-  F(pa_stream_unref)                \
-  F(pa_operation_unref)
-// clang-format on
-
-struct Library {
-  void* handle = nullptr;
-  PULSE_FUNCTIONS(LIBRARY_FUNCTION)
-
-  bool Load() {
-    return LoadLibrary("libpulse.so.0", handle, [&](bool& all) { PULSE_FUNCTIONS(LIBRARY_FIND) });
-  }
-};
-
 timeval WallIn(std::uint64_t us) {
   timeval tv{};
   gettimeofday(&tv, nullptr);
@@ -83,140 +43,144 @@ timeval WallIn(std::uint64_t us) {
   return tv;
 }
 
+// The functions of libpulse the player calls: the game links no sound
+// server's library, so that a game without a server never maps it.
+// clang-format off
+#define PULSE_FUNCTIONS(F)                                                                                       \
+  F(pa_threaded_mainloop_new) F(pa_threaded_mainloop_get_api) F(pa_threaded_mainloop_start)                      \
+  F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_free) F(pa_threaded_mainloop_lock)                         \
+  F(pa_threaded_mainloop_unlock) F(pa_proplist_new) F(pa_proplist_sets) F(pa_proplist_free)                      \
+  F(pa_context_new_with_proplist) F(pa_context_set_state_callback) F(pa_context_connect) F(pa_context_get_state) \
+  F(pa_context_disconnect) F(pa_context_unref) F(pa_stream_new_with_proplist) F(pa_stream_set_state_callback)    \
+  F(pa_stream_connect_playback) F(pa_stream_get_state) F(pa_stream_write) F(pa_stream_flush) F(pa_stream_cork)   \
+  F(pa_stream_is_corked) F(pa_stream_disconnect) F(pa_stream_unref) F(pa_operation_unref)
+// clang-format on
+
+// NOLINTBEGIN(bugprone-macro-parentheses): the argument names a function and a member, not a value
+#define PULSE_FUNCTION(name) decltype(&::name) name = nullptr;
+#define PULSE_FIND(name) all = (name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))) && all;
+// NOLINTEND(bugprone-macro-parentheses)
+
+struct Library {
+  PULSE_FUNCTIONS(PULSE_FUNCTION)
+
+  bool Load() {
+    void* handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    bool all = true;
+    PULSE_FUNCTIONS(PULSE_FIND)
+    return all;
+  }
+};
+
+// libpulse, loaded by the first clip that wants it; null when it is not
+// there. It stays loaded: it keeps thread-local state that unloading would
+// leave dangling.
+const Library* Pulse() {
+  static Library pa;
+  static const bool loaded = pa.Load();
+  return loaded ? &pa : nullptr;
+}
+
 }  // namespace
 
-// Everything the player thread owns: the library, its main loop, the
-// connection and the stream, and the samples of the clip playing. libpulse's
-// callbacks are each checked against the connection and stream they belong
-// to, and never let those go inside the call: libpulse may call again for
-// the same stream while it lets go of the connection.
-struct PulsePlayer::Session {
+// The connection, the stream and the clip last written, all touched only
+// under the loop's lock: by libpulse's thread in its callbacks, by the sound
+// thread when it hands a clip over. Each callback is checked against the
+// connection or stream it belongs to, and never lets those go inside the
+// call: libpulse may call again for the same stream while it lets go of the
+// connection.
+struct PulsePlayer::Connection {
   PulsePlayer& player;
-  Library pa;
-  pa_mainloop* loop = nullptr;
+  const Library& pa;
+  pa_threaded_mainloop* loop = nullptr;
   pa_mainloop_api* api = nullptr;
-  pa_io_event* woken = nullptr;
   pa_time_event* corker = nullptr;
   pa_defer_event* letGo = nullptr;  // lets a connection go that failed inside libpulse's callbacks
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  Mixer::Samples waiting;  // a clip asked for before the stream was ready
-  bool hasWaiting = false;
+  LastClip<std::int16_t> waiting;                                // asked for before the stream was ready
   Mixer mixer{kStreamFormat.frequency, kStreamFormat.channels};  // the clip last written
   std::int64_t startedUs = 0;                                    // when it was written
 
-  explicit Session(PulsePlayer& p) : player(p) {}
+  Connection(PulsePlayer& p, const Library& library) : player(p), pa(library) {}
+
+  // Makes the loop and starts its thread; false when it cannot (no thread
+  // to be had).
+  bool Start() {
+    loop = pa.pa_threaded_mainloop_new();
+    if (!loop) return false;
+    api = pa.pa_threaded_mainloop_get_api(loop);
+    corker = api->time_new(api, nullptr, OnCorkDue, this);  // not due until a clip is written
+    letGo = api->defer_new(api, OnLetGoDue, this);
+    if (letGo) api->defer_enable(letGo, 0);
+    return corker && letGo && pa.pa_threaded_mainloop_start(loop) >= 0;
+  }
+
+  ~Connection() {
+    if (!loop) return;
+    pa.pa_threaded_mainloop_lock(loop);
+    Disconnect();
+    pa.pa_threaded_mainloop_unlock(loop);
+    pa.pa_threaded_mainloop_stop(loop);
+    if (letGo) api->defer_free(letGo);
+    if (corker) api->time_free(corker);
+    pa.pa_threaded_mainloop_free(loop);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   void SetState(Reach reach) { player.state_ = reach; }
 
-  bool Start() {
-    if (!pa.Load()) return false;
-    loop = pa.pa_mainloop_new();
-    if (!loop) return false;
-    api = pa.pa_mainloop_get_api(loop);
-    woken = api->io_new(api, player.wake_, PA_IO_EVENT_INPUT, OnWoken, this);
-    const timeval never = WallIn(0);
-    corker = api->time_new(api, &never, OnCorkDue, this);
-    if (corker) api->time_restart(corker, nullptr);
-    letGo = api->defer_new(api, OnLetGoDue, this);
-    if (letGo) api->defer_enable(letGo, 0);
-    return woken && corker && letGo;
-  }
-
-  void Finish() {
-    Disconnect();
-    if (letGo) api->defer_free(letGo);
-    if (corker) api->time_free(corker);
-    if (woken) api->io_free(woken);
-    if (loop) pa.pa_mainloop_free(loop);
-    // libpulse stays loaded: it keeps thread-local state that unloading
-    // would leave dangling.
-  }
-
-  static void OnWoken(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
-    std::uint64_t count = 0;
-    if (read(fd, &count, sizeof count) < 0) count = 0;
-    static_cast<Session*>(self)->TakeRequests();
-  }
-
-  void TakeRequests() {
-    bool quit = false, connect = false, hasClip = false;
-    Mixer::Samples clip;
-    {
-      std::lock_guard<std::mutex> lock(player.mutex_);
-      quit = player.quit_;
-      connect = std::exchange(player.connect_, false);
-      hasClip = std::exchange(player.hasClip_, false);
-      clip.swap(player.clip_);
-    }
-    if (quit) {
-      api->quit(api, 0);
-      return;
-    }
-    // A clip reaches the server even when the connection went after the
-    // sound thread last looked: it connects again.
-    if (connect || hasClip) Connect();
-    if (!hasClip) return;
+  // On the sound thread: a clip reaches the server even when the connection
+  // went after the sound thread last looked (it connects again), and a
+  // connection whose stream went (its output unloaded) opens a new one.
+  void Play(std::vector<std::int16_t> clip) {
+    Connect();
     if (stream && pa.pa_stream_get_state(stream) == PA_STREAM_READY) {
       Write(clip);
       return;
     }
-    waiting.swap(clip);
-    hasWaiting = true;
-    // Connected, but the last stream went (its output was unloaded): a new
-    // one plays the clip once ready.
+    waiting.Keep(std::move(clip));
     if (!stream && context && pa.pa_context_get_state(context) == PA_CONTEXT_READY) OpenStream();
   }
 
   void Connect() {
     if (context) {
-      const pa_context_state_t s = pa.pa_context_get_state(context);
-      if (PA_CONTEXT_IS_GOOD(s)) return;
+      if (PA_CONTEXT_IS_GOOD(pa.pa_context_get_state(context))) return;
       Disconnect();
     }
     SetState(Reach::Connecting);
+    const StreamLabel& label = player.label_;
     pa_proplist* props = pa.pa_proplist_new();
-    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, player.label_.application.c_str());
-    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, player.label_.iconName.c_str());
-    context = pa.pa_context_new_with_proplist(api, player.label_.application.c_str(), props);
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, label.application.c_str());
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, label.iconName.c_str());
+    context = pa.pa_context_new_with_proplist(api, label.application.c_str(), props);
     pa.pa_proplist_free(props);
-    if (!context) {
-      SetState(Reach::Failed);
-      return;
-    }
+    if (!context) return LoseLater();
     pa.pa_context_set_state_callback(context, OnContextState, this);
     if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) LoseLater();
   }
 
   static void OnContextState(pa_context* c, void* self) {
-    auto* s = static_cast<Session*>(self);
+    auto* s = static_cast<Connection*>(self);
     if (c != s->context) return;
-    switch (s->pa.pa_context_get_state(c)) {
-      case PA_CONTEXT_READY:
-        s->OpenStream();
-        break;
-      case PA_CONTEXT_FAILED:
-      case PA_CONTEXT_TERMINATED:
-        s->LoseLater();
-        break;
-      default:
-        break;
-    }
+    const pa_context_state_t state = s->pa.pa_context_get_state(c);
+    if (state == PA_CONTEXT_READY) s->OpenStream();
+    if (!PA_CONTEXT_IS_GOOD(state)) s->LoseLater();
   }
 
   void OpenStream() {
+    const StreamLabel& label = player.label_;
     const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kStreamFormat.frequency),
                               static_cast<std::uint8_t>(kStreamFormat.channels)};
     pa_proplist* props = pa.pa_proplist_new();
     pa.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-    pa.pa_proplist_sets(props, PA_PROP_MEDIA_NAME, player.label_.stream.c_str());
-    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, player.label_.iconName.c_str());
-    stream = pa.pa_stream_new_with_proplist(context, player.label_.stream.c_str(), &spec, nullptr, props);
+    pa.pa_proplist_sets(props, PA_PROP_MEDIA_NAME, label.stream.c_str());
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, label.iconName.c_str());
+    stream = pa.pa_stream_new_with_proplist(context, label.stream.c_str(), &spec, nullptr, props);
     pa.pa_proplist_free(props);
-    if (!stream) {
-      LoseLater();
-      return;
-    }
+    if (!stream) return LoseLater();
     pa.pa_stream_set_state_callback(stream, OnStreamState, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -231,38 +195,31 @@ struct PulsePlayer::Session {
   }
 
   static void OnStreamState(pa_stream* p, void* self) {
-    auto* s = static_cast<Session*>(self);
+    auto* s = static_cast<Connection*>(self);
     if (p != s->stream) return;
-    switch (s->pa.pa_stream_get_state(p)) {
-      case PA_STREAM_READY:
-        s->SetState(Reach::Ready);
-        if (s->hasWaiting) {
-          s->hasWaiting = false;
-          Mixer::Samples clip;
-          clip.swap(s->waiting);
-          s->Write(clip);
-        }
-        break;
-      case PA_STREAM_FAILED:
-      case PA_STREAM_TERMINATED:
-        s->StreamGone();
-        break;
-      default:
-        break;
+    const pa_stream_state_t state = s->pa.pa_stream_get_state(p);
+    if (state == PA_STREAM_READY) {
+      s->SetState(Reach::Ready);
+      if (s->waiting.Kept()) {
+        std::vector<std::int16_t> clip = s->waiting.Take();
+        s->Write(clip);
+      }
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+      s->StreamGone();
     }
   }
 
   // The clip is rendered through the mixer from where the server is in the
   // clip it plays, so that the cut one's next few milliseconds fade out
   // under its start; then the buffer is flushed (the server drops the clip
-  // playing and rewinds) and the clip written.
-  void Write(Mixer::Samples& clip) {
+  // playing and rewinds) and the clip written. What the mixer let go of
+  // comes back in `clip`.
+  void Write(std::vector<std::int16_t>& clip) {
     const auto frames = static_cast<int>(clip.size()) / kStreamFormat.channels;
     const std::int64_t now = NowUs();
     const bool corked = pa.pa_stream_is_corked(stream) > 0;
-    Mixer::Samples gone, goneCut;
     if (corked) {
-      mixer.Stop(gone, goneCut);  // nothing plays: nothing to fade
+      mixer.Stop();  // nothing plays: nothing to fade
     } else {
       mixer.Seek((now - startedUs) * kStreamFormat.frequency / 1'000'000);
     }
@@ -273,11 +230,10 @@ struct PulsePlayer::Session {
     mixer.Render(written.data(), static_cast<int>(written.size()) / kStreamFormat.channels);
     if (pa_operation* o = pa.pa_stream_flush(stream, nullptr, nullptr)) pa.pa_operation_unref(o);
     startedUs = now;
-    if (!written.empty()) {
-      pa.pa_stream_write(stream, written.data(), written.size() * sizeof(std::int16_t), nullptr, 0,
-                         PA_SEEK_RELATIVE_ON_READ);
-    }
-    if (corked && !written.empty()) {
+    if (written.empty()) return;
+    pa.pa_stream_write(stream, written.data(), written.size() * sizeof(std::int16_t), nullptr, 0,
+                       PA_SEEK_RELATIVE_ON_READ);
+    if (corked) {
       if (pa_operation* o = pa.pa_stream_cork(stream, 0, nullptr, nullptr)) pa.pa_operation_unref(o);
     }
     const std::uint64_t lengthUs = written.size() / kStreamFormat.channels * 1'000'000ULL / kStreamFormat.frequency;
@@ -286,19 +242,18 @@ struct PulsePlayer::Session {
   }
 
   static void OnCorkDue(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* self) {
-    auto* s = static_cast<Session*>(self);
+    auto* s = static_cast<Connection*>(self);
     api->time_restart(e, nullptr);
     if (!s->stream || s->pa.pa_stream_get_state(s->stream) != PA_STREAM_READY) return;
     if (pa_operation* o = s->pa.pa_stream_cork(s->stream, 1, nullptr, nullptr)) s->pa.pa_operation_unref(o);
-    Mixer::Samples gone, goneCut;
-    s->mixer.Stop(gone, goneCut);
+    s->mixer.Stop();
   }
 
   // The stream went while the server still answers (its only output was
   // unloaded, say, or none is there): the clip is lost and the game silent,
   // and the next clip opens a stream again, on whatever output is there by
-  // then. Letting go of a stream inside its own callback is allowed; libpulse
-  // holds it until the call returns.
+  // then. A stream may be let go inside its own callback; libpulse holds it
+  // until the call returns.
   void StreamGone() {
     DropStream();
     if (context && pa.pa_context_get_state(context) == PA_CONTEXT_READY) SetState(Reach::Ready);
@@ -312,10 +267,8 @@ struct PulsePlayer::Session {
       pa.pa_stream_unref(stream);
       stream = nullptr;
     }
-    Mixer::Samples gone, goneCut;
-    mixer.Stop(gone, goneCut);
-    Mixer::Samples().swap(waiting);
-    hasWaiting = false;
+    mixer.Stop();
+    waiting.Drop();
   }
 
   // The server went away or refused us: the connection is let go once
@@ -326,7 +279,7 @@ struct PulsePlayer::Session {
   }
 
   static void OnLetGoDue(pa_mainloop_api* api, pa_defer_event* e, void* self) {
-    auto* s = static_cast<Session*>(self);
+    auto* s = static_cast<Connection*>(self);
     api->defer_enable(e, 0);
     if (s->context && !PA_CONTEXT_IS_GOOD(s->pa.pa_context_get_state(s->context))) s->Disconnect();
   }
@@ -343,12 +296,10 @@ struct PulsePlayer::Session {
   }
 };
 
-PulsePlayer::PulsePlayer() : ServerThreadPlayer(kStreamFormat) {}
+PulsePlayer::PulsePlayer(StreamLabel label) : label_(std::move(label)), converted_(kStreamFormat) {}
 
 PulsePlayer::~PulsePlayer() { Close(); }
 
-// A server is worth asking when one is named, or when the runtime folder
-// holds PulseAudio's socket (PipeWire's pulse server makes it too).
 bool PulsePlayer::MayBeThere() {
   if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -357,18 +308,34 @@ bool PulsePlayer::MayBeThere() {
   return stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-void PulsePlayer::Run() {
-  Session session(*this);
-  if (session.Start()) {
-    session.TakeRequests();
-    int result = 0;
-    session.pa.pa_mainloop_run(session.loop, &result);
-  } else {
-    state_ = Reach::Failed;
+void PulsePlayer::Play(std::span<const std::uint8_t> wave, std::int64_t) {
+  std::vector<std::int16_t> clip = converted_.Convert(wave);
+  if (!connection_) {
+    const Library* pa = Pulse();
+    auto connection = pa ? std::make_unique<Connection>(*this, *pa) : nullptr;
+    if (!connection || !connection->Start()) {
+      state_ = Reach::Failed;
+      return;
+    }
+    connection_ = std::move(connection);
   }
-  session.Finish();
-  // SDL keeps an error message for each thread that met one.
-  SDL_TLSCleanup();
+  connection_->pa.pa_threaded_mainloop_lock(connection_->loop);
+  connection_->Play(std::move(clip));
+  connection_->pa.pa_threaded_mainloop_unlock(connection_->loop);
+}
+
+void PulsePlayer::Close() {
+  connection_.reset();
+  state_ = Reach::Off;
+}
+
+std::vector<std::unique_ptr<Output>> SoundServers(const char* sdlAudioDriver, const StreamLabel& label) {
+  std::vector<std::unique_ptr<Output>> servers;
+  const std::string_view driver = sdlAudioDriver ? sdlAudioDriver : "";
+  if (driver.empty() || driver == "pulseaudio" || driver == "pipewire") {
+    servers.push_back(std::make_unique<PulsePlayer>(label));
+  }
+  return servers;
 }
 
 }  // namespace ui

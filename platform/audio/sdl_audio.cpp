@@ -31,17 +31,9 @@ void SilenceAlsaDiagnostics() {
 std::string Stamp(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return "-";
-  std::string stamp = std::to_string(st.st_ino);
-  stamp += '@';
-  stamp += std::to_string(st.st_ctim.tv_sec);
-  stamp += '.';
-  stamp += std::to_string(st.st_ctim.tv_nsec);
-  stamp += ':';
-  stamp += std::to_string(st.st_mode);
-  stamp += ':';
-  stamp += std::to_string(st.st_uid);
-  if (access(path.c_str(), R_OK | W_OK) != 0) stamp += '!';
-  return stamp;
+  return std::to_string(st.st_ino) + '@' + std::to_string(st.st_ctim.tv_sec) + '.' +
+         std::to_string(st.st_ctim.tv_nsec) + ':' + std::to_string(st.st_mode) + ':' + std::to_string(st.st_uid) +
+         (access(path.c_str(), R_OK | W_OK) == 0 ? "" : "!");
 }
 
 void Pull(void* feed, Uint8* out, int bytes) { static_cast<AudioFeed*>(feed)->Fill(out, bytes); }
@@ -121,22 +113,13 @@ int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }
 std::string SdlAudio::Setup() {
   std::string setup = Stamp("/dev/snd");
   if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
-    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-      std::string path = runtime;
-      path += socket;
-      setup += ' ';
-      setup += Stamp(path);
-    }
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) setup += ' ' + Stamp(runtime + std::string(socket));
   }
   if (const char* server = SDL_getenv("PULSE_SERVER")) {
     std::string_view path = server;
     if (path.starts_with("unix:")) path.remove_prefix(5);
-    setup += ' ';
-    setup += server;
-    if (path.starts_with('/')) {
-      setup += ' ';
-      setup += Stamp(std::string(path));
-    }
+    setup += ' ' + std::string(server);
+    if (path.starts_with('/')) setup += ' ' + Stamp(std::string(path));
   }
   return setup;
 }

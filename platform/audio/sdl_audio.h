@@ -1,5 +1,5 @@
 #pragma once
-// SDL's audio as AudioOutput uses it: the audio subsystem started only when
+// SDL's audio as DeviceOutput uses it: the audio subsystem started only when
 // a device is wanted and shut down with it (its device watcher would wake
 // the game ten times a second for nothing), the default output device
 // opened with a callback that pulls converted samples from the feed, and a
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio/audio_output.h"
+#include "platform/audio/device_output.h"
 
 namespace ui {
 

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/sound_output.h"
+#include "platform/audio/last_clip.h"
+#include "platform/audio/output_chooser.h"
 
 namespace ui {
 
@@ -31,18 +32,15 @@ struct SoundThread::Core {
 
   std::unique_ptr<AudioSystem> system;
   std::vector<std::unique_ptr<Output>> servers;
-  AudioOutput device;
-  SoundOutput sound;
+  DeviceOutput device;
+  OutputChooser sound;
 
   std::mutex mutex;                                 // guards what follows
   std::condition_variable woken;                    // the sound thread's: something was handed over
   std::condition_variable done;                     // the game's: something was taken up, or the thread ended
   std::vector<std::function<void(Core&)>> changes;  // in the order handed over
-  std::vector<std::uint8_t> clip;                   // the last clip asked for, not yet taken up
-  bool hasClip = false;
-  std::int64_t clipAtMs = 0;
-  std::uint64_t handed = 0, taken = 0;  // what was handed over, and taken up
-  bool busy = false;                    // inside the sound system
+  LastClip<std::uint8_t> clip;                      // not yet taken up
+  std::uint64_t handed = 0, taken = 0;              // what was handed over, and taken up
   bool quit = false, leave = false;
   bool ended = false, down = true;
   bool deviceOpen = false;
@@ -52,7 +50,7 @@ void SoundThread::Core::Run() {
   std::unique_lock<std::mutex> lock(mutex);
   std::int64_t dueMs = -1;  // when the sound wants to be asked again
   for (;;) {
-    while (!quit && changes.empty() && !hasClip) {
+    while (!quit && changes.empty() && !clip.Kept()) {
       if (dueMs < 0) {
         woken.wait(lock);
         continue;
@@ -64,19 +62,16 @@ void SoundThread::Core::Run() {
     if (quit) break;
     std::vector<std::function<void(Core&)>> now;
     now.swap(changes);
-    std::vector<std::uint8_t> wave;
-    const bool play = std::exchange(hasClip, false);
-    wave.swap(clip);
-    const std::int64_t atMs = clipAtMs;
+    const bool play = clip.Kept();
+    const std::int64_t atMs = clip.AtMs();
+    const std::vector<std::uint8_t> wave = clip.Take();
     const std::uint64_t upTo = handed;
-    busy = true;
     lock.unlock();
     for (const auto& change : now) change(*this);
     if (play) sound.Play(wave, atMs);
     dueMs = sound.Tick(NowMs());
     const bool open = device.IsOpen();
     lock.lock();
-    busy = false;
     taken = upTo;
     deviceOpen = open;
     done.notify_all();
@@ -88,17 +83,12 @@ void SoundThread::Core::Run() {
 // is only silenced (closing it waits for SDL's audio thread to play out).
 void SoundThread::Core::Finish(std::unique_lock<std::mutex>& lock) {
   const bool leaving = leave;
-  busy = true;
   lock.unlock();
   const bool left = leaving && device.IsOpen();
-  if (leaving) {
-    for (const auto& server : servers) server->Close();
-    device.Leave();
-  }
-  sound.Close();
+  if (leaving) device.Leave();
+  sound.Close();  // the servers' connections, and the device unless it was left
   system->ThreadEnds();
   lock.lock();
-  busy = false;
   ended = true;
   down = !left;
   deviceOpen = false;
@@ -140,11 +130,7 @@ void SoundThread::FirstFrameShown() {
 
 void SoundThread::Play(std::span<const std::uint8_t> wave) {
   const std::int64_t nowMs = core_->NowMs();
-  Hand([&](Core& c) {
-    c.clip.assign(wave.begin(), wave.end());
-    c.hasClip = true;
-    c.clipAtMs = nowMs;
-  });
+  Hand([&](Core& c) { c.clip.Keep({wave.begin(), wave.end()}, nowMs); });
 }
 
 void SoundThread::OutputAdded(int index) {

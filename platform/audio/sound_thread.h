@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/clip_player.h"
+#include "platform/audio/device_output.h"
+#include "platform/audio/output.h"
 
 namespace ui {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_system.h"
 #include "platform/sdl/sdl_backend_impl.h"
 
 namespace ui {
@@ -15,11 +15,11 @@ SdlBackend::SdlBackend(const WindowSettings& settings) : impl_(std::make_unique<
   impl_->OpenWindow(settings.title);
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
-  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  const StreamLabel label{settings.title, program_invocation_short_name, "Sound effects"};
   // SDL_AUDIODRIVER (or the same hint set in the program) names the sound
   // system: a server's, or another that keeps the servers out.
-  impl_->sound = std::make_unique<SoundThread>(
-      std::make_unique<SdlAudio>(), SoundServers(SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER)), label));
+  impl_->sound = std::make_unique<SoundThread>(std::make_unique<SdlAudio>(),
+                                               SoundServers(SDL_GetHint(SDL_HINT_AUDIODRIVER), label));
   // The icon goes on with the first frame.
   if (impl_->window && settings.icon.physicalWidth > 0 && settings.icon.physicalHeight > 0) impl_->icon = settings.icon;
 }

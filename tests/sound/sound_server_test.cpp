@@ -21,9 +21,7 @@
 #include <vector>
 
 #include "media/resources.h"
-#include "platform/audio/pipewire_player.h"
 #include "platform/audio/pulse_player.h"
-#include "platform/audio/sound_system.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/keys.h"
 #include "tests/sound/sound_server_fixture.h"
@@ -290,10 +288,9 @@ TEST_F(SoundServerTest, AServerThatNeverAnswersNeverHoldsTheGame) { AHungServerN
 // system (SDL_AUDIODRIVER unset), with a clip asked for while it is gone
 // (SDL's device is tried then): once the server is back and the next clip
 // heard, the game is its client once, with one stream, and has the threads
-// it had. Twice: the first reconnect costs PipeWire's own stream converter
-// its work buffers (about 4 MiB, allocated once in the process's life by
-// libspa's audioconvert, not by the game); the second costs nothing more,
-// within 1 MiB (the plain game; the sanitizers' heap is not held to it).
+// it had. Twice, and each reconnect keeps the game's own memory within
+// 1 MiB of what it was (the plain game; the sanitizers' heap is not held to
+// it): a stream's buffers kept after a reconnect would be megabytes.
 TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
   ASSERT_TRUE(server_->Start(kPatience));
   ASSERT_TRUE(Record());
@@ -346,7 +343,6 @@ TEST_F(PipeWireServerTest, ARestartLeavesOneConnectionAndTheMemoryItHad) {
       resident[0] / 1024.0, resident[1] / 1024.0, resident[2] / 1024.0, own[0] / 1024.0, own[1] / 1024.0,
       own[2] / 1024.0, measured ? "" : " (under the sanitizers: not held to a band)");
   if (measured) {
-    // A stream's buffers kept in the heap after a reconnect would be 4 MiB.
     EXPECT_LT(own[1] - own[0], 1024) << "KiB of the game's own more after the first restart than before";
     EXPECT_LT(own[2] - own[1], 1024) << "KiB of the game's own more after the second restart than after the first";
     EXPECT_LT(resident[2] - resident[1], 1024) << "KiB more after the second restart than after the first";
@@ -385,12 +381,12 @@ TEST_F(SoundServerTest, WithoutASoundServerTheGameIsSilentQuietAndQuick) {
   WithoutASoundServerTheGameIsSilentQuietAndQuick();
 }
 
-// The server players themselves, in this process, on a server of the
-// test's own: a burst of clips handed over faster than the player's thread
-// takes them (the last one wins), a close while a clip plays and one while
+// The server player itself, in this process, on a PulseAudio or PipeWire's
+// pulse server of the test's own: a burst of clips, each cutting the one
+// before (the last one is heard), a close while a clip plays and one while
 // the player still connects, and the clip after each heard. Under the
-// thread sanitizer this is the hand-over between the game's thread, the
-// player's own and the server library's.
+// thread sanitizer this is the hand-over between the test's thread and
+// libpulse's own, under libpulse's lock.
 void PrintTo(SoundServer::Kind kind, std::ostream* out) {
   *out << (kind == SoundServer::Kind::PulseAudio ? "PulseAudio" : "PipeWire");
 }
@@ -427,9 +423,10 @@ TEST_P(ServerPlayerTest, ClipsHandedOverFastAndAcrossACloseAreHeard) {
   ASSERT_TRUE(recording.Started());
   ASSERT_TRUE(recording.WaitFor([&] { return recording.Size() > Ms(50); }, kPatience)) << "nothing recorded";
 
-  const ui::MixerLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
-  auto servers = ui::SoundServers(ui::SoundSystem::Any, label);
-  ui::Output& player = *servers[GetParam() == SoundServer::Kind::PipeWire ? 0 : 1];
+  const ui::StreamLabel label{"Tic-Tac-Toe test", "tictactoe", "Sound effects"};
+  auto servers = ui::SoundServers(nullptr, label);
+  ASSERT_EQ(servers.size(), 1u);
+  ui::Output& player = *servers.front();
   ASSERT_TRUE(player.MayBeThere());
   const auto low = media::FindResource(61, "ATM_SOUND");   // near 410 Hz
   const auto high = media::FindResource(75, "ATM_SOUND");  // near 690 Hz

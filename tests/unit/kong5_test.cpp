@@ -1,4 +1,4 @@
-// PlaySoundResource: the clip buffer, cutting, and the yield after the start.
+// PlaySoundResource: the clip handed over, cutting, and the yield after the start.
 
 #include "media/kong5.h"
 
@@ -17,13 +17,12 @@ struct YieldProbe : ui::Screen {
   std::unique_ptr<ui::ElementSet> CreateElements() override { return std::make_unique<ui::ElementSet>(); }
 };
 
-TEST(Kong5Test, EachCallReplacesTheClipBufferStartsTheClipThenYields) {
+TEST(Kong5Test, EachCallHandsOverTheWholeClipThenYields) {
   ui::HeadlessBackend backend;
   ui::App& app = backend.app();
   YieldProbe screen(app, "Probe");
   screen.Show();
   media::Kong5 kong5(app);
-  EXPECT_TRUE(kong5.ClipBuffer().empty());
 
   backend.QueueKey(ui::InputEvent::Kind::KeyDown, 13);  // pending while the clip starts
   kong5.PlaySoundResource(74);
@@ -32,8 +31,8 @@ TEST(Kong5Test, EachCallReplacesTheClipBufferStartsTheClipThenYields) {
   EXPECT_EQ(screen.keys, std::vector<int>{13});  // handled inside the first call's yield
   const auto clip70 = media::FindResource(70, "ATM_SOUND");
   ASSERT_FALSE(clip70.empty());
-  EXPECT_TRUE(std::equal(clip70.begin(), clip70.end(), kong5.ClipBuffer().begin(), kong5.ClipBuffer().end()));
-  EXPECT_EQ(backend.Clips()[1].bytes, kong5.ClipBuffer());
+  EXPECT_TRUE(
+      std::equal(clip70.begin(), clip70.end(), backend.Clips()[1].bytes.begin(), backend.Clips()[1].bytes.end()));
   EXPECT_TRUE(backend.Clips()[1].playable);
 }
 
@@ -51,7 +50,6 @@ TEST(Kong5Test, AnUnknownIdPlaysNothingAndReturnsNormally) {
   ASSERT_EQ(backend.Clips().size(), 2u) << "the clip before must be cut";
   EXPECT_TRUE(backend.Clips()[1].bytes.empty());
   EXPECT_FALSE(backend.Clips()[1].playable);
-  EXPECT_TRUE(kong5.ClipBuffer().empty());
   EXPECT_EQ(screen.keys, std::vector<int>{13});
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// One of the places the game's clips can go, a sound server's player or
-// SDL's device, tried in turn by SoundOutput (the outputs and a clip's
-// whole way: docs/sound.md). Each is called on the sound thread only
-// (platform/audio/sound_thread.h).
+// One of the places the game's clips can go: the sound server, through
+// PulseAudio's protocol (platform/audio/pulse_player.h), or SDL's device
+// (platform/audio/device_output.h). OutputChooser tries them in that order
+// (platform/audio/output_chooser.h), with silence last. Each is called on the
+// sound thread only (platform/audio/sound_thread.h). A clip's
+// whole way: docs/sound.md.
 
 #include <cstdint>
 #include <span>

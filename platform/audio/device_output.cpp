@@ -1,28 +1,21 @@
-#include "platform/audio/audio_output.h"
+#include "platform/audio/device_output.h"
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <utility>
 
 namespace ui {
 
-AudioOutput::~AudioOutput() { Close(); }
+DeviceOutput::~DeviceOutput() { Close(); }
 
-void AudioOutput::Opened(bool ok) {
-  failed_ = !ok;
-  if (!ok) return;
-  open_ = true;
-  knownOutputs_ = system_.OutputCount();
-  converted_ = std::make_unique<WholeClips>(format_);
-  std::lock_guard<std::mutex> lock(mutex_);
-  mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
-}
-
-void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+void DeviceOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!open_) {
-    Opened(system_.Open(*this, format_));
-    if (!open_) return;
+    failed_ = !system_.Open(*this, format_);
+    if (failed_) return;
+    open_ = true;
+    knownOutputs_ = system_.OutputCount();
+    converted_ = std::make_unique<WholeClips>(format_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    mixer_ = std::make_unique<Mixer>(format_.frequency, format_.channels);
   }
   Mixer::Samples clip = converted_->Convert(wave);
   const std::int64_t frames = static_cast<std::int64_t>(clip.size()) / format_.channels;
@@ -36,7 +29,7 @@ void AudioOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   // The clip let go of goes here, outside the device thread's way.
 }
 
-bool AudioOutput::OutputAdded(int index) {
+bool DeviceOutput::OutputAdded(int index) {
   // Devices listed when ours was opened arrive here too and change nothing.
   if (index < knownOutputs_) return false;
   knownOutputs_ = index + 1;
@@ -44,14 +37,14 @@ bool AudioOutput::OutputAdded(int index) {
   return true;
 }
 
-void AudioOutput::OutputRemoved(bool ours) {
+void DeviceOutput::OutputRemoved(bool ours) {
   // The open device gone (headphones unplugged, the sound server gone): the
   // next clip opens the new default.
   if (ours) CloseDevice();
   knownOutputs_ = system_.OutputCount();
 }
 
-std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
+std::int64_t DeviceOutput::Tick(std::int64_t nowMs) {
   if (!open_) return -1;
   if (nowMs >= letGoAt_) {
     if (!Playing()) {
@@ -63,17 +56,17 @@ std::int64_t AudioOutput::Tick(std::int64_t nowMs) {
   return letGoAt_;
 }
 
-bool AudioOutput::Playing() {
+bool DeviceOutput::Playing() {
   std::lock_guard<std::mutex> lock(mutex_);
   return mixer_ && mixer_->Playing();
 }
 
-void AudioOutput::Close() {
+void DeviceOutput::Close() {
   CloseDevice();
   failed_ = false;
 }
 
-void AudioOutput::Leave() {
+void DeviceOutput::Leave() {
   if (open_) system_.Leave();
   open_ = false;
 }
@@ -81,7 +74,7 @@ void AudioOutput::Leave() {
 // A clip asked for some time after the device's last request starts that
 // much into this buffer: its sound then follows the request by one buffer,
 // whenever in the device's cycle it came.
-void AudioOutput::Fill(std::uint8_t* out, int bytes) {
+void DeviceOutput::Fill(std::uint8_t* out, int bytes) {
   const std::int64_t now = system_.NowUs();
   std::lock_guard<std::mutex> lock(mutex_);
   const int frames = bytes / format_.FrameBytes();
@@ -95,7 +88,7 @@ void AudioOutput::Fill(std::uint8_t* out, int bytes) {
   lastFillUs_ = now;
 }
 
-void AudioOutput::CloseDevice() {
+void DeviceOutput::CloseDevice() {
   if (open_) system_.Close();
   open_ = false;
   // The device's thread has stopped.

@@ -1,7 +1,7 @@
 #pragma once
 // Where the game's clips go: the first of an ordered list of outputs that
-// answers, with silence last (the outputs and a clip's whole way:
-// docs/sound.md). Every rule of the choice is here:
+// answers (the sound server through PulseAudio's protocol, SDL's device),
+// with silence last (a clip's whole way: docs/sound.md). Every rule of the choice is here:
 // - no output is reached before the first frame is on screen; the last
 //   clip asked for before then plays once it is;
 // - while an output is being reached (a server connects) the last clip
@@ -23,12 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/clip_player.h"
+#include "platform/audio/device_output.h"
+#include "platform/audio/last_clip.h"
+#include "platform/audio/output.h"
 
 namespace ui {
 
-class SoundOutput {
+class OutputChooser {
  public:
   // How often the loop looks in while an output is being reached, how long
   // it is waited for, and how old a held clip may be when the next plays it.
@@ -37,7 +38,7 @@ class SoundOutput {
   static constexpr std::int64_t kHeldClipMs = 500;
 
   // `outputs` in the order they are tried; `system` tells the sound setup.
-  SoundOutput(std::vector<Output*> outputs, AudioSystem& system);
+  OutputChooser(std::vector<Output*> outputs, AudioSystem& system);
 
   void FirstFrameShown(std::int64_t nowMs);
   void Play(std::span<const std::uint8_t> wave, std::int64_t nowMs);
@@ -59,16 +60,14 @@ class SoundOutput {
 
   std::vector<Output*> outputs_;
   AudioSystem& system_;
-  std::vector<std::string> failedWith_;  // each output's setup when it failed, or ""
+  std::vector<std::string> failedWith_;  // each output's setup when it failed (never empty), or ""
   std::string setup_;                    // the sound setup when the output below was tried
   bool firstFrameShown_ = false;
-  std::vector<std::uint8_t> pending_;  // a clip asked for before the first frame
-  int current_ = -1;                   // the output the clips go to
-  int reaching_ = -1;                  // the output being reached
+  int current_ = -1;   // the output the clips go to
+  int reaching_ = -1;  // the output being reached
   std::int64_t reachingSince_ = 0;
-  bool awaited_ = false;            // `reaching_` was given up on, and may still answer
-  std::vector<std::uint8_t> held_;  // the last clip asked for meanwhile
-  std::int64_t heldAt_ = 0;
+  bool awaited_ = false;         // `reaching_` was given up on, and may still answer
+  LastClip<std::uint8_t> held_;  // asked for before the first frame, or while `reaching_` is reached
 };
 
 }  // namespace ui

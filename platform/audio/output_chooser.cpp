@@ -1,33 +1,25 @@
-#include "platform/audio/sound_output.h"
+#include "platform/audio/output_chooser.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace ui {
 
-namespace {
-
-// Marks an output that failed with a setup; no setup is empty.
-constexpr const char* kNotFailed = "";
-
-}  // namespace
-
-SoundOutput::SoundOutput(std::vector<Output*> outputs, AudioSystem& system)
+OutputChooser::OutputChooser(std::vector<Output*> outputs, AudioSystem& system)
     : outputs_(std::move(outputs)), system_(system), failedWith_(outputs_.size()) {}
 
-void SoundOutput::FirstFrameShown(std::int64_t nowMs) {
+void OutputChooser::FirstFrameShown(std::int64_t nowMs) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  std::vector<std::uint8_t> clip;
-  clip.swap(pending_);
+  const std::vector<std::uint8_t> clip = held_.Take();
   if (!clip.empty()) Play(clip, nowMs);
 }
 
-bool SoundOutput::MayTry(std::size_t i, const std::string& setup) const {
+bool OutputChooser::MayTry(std::size_t i, const std::string& setup) const {
   return outputs_[i]->MayBeThere() && (failedWith_[i].empty() || failedWith_[i] != setup);
 }
 
-void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from) {
+void OutputChooser::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, std::size_t from) {
   bool setupRead = false;
   for (std::size_t i = from; i < outputs_.size(); ++i) {
     if (current_ >= 0 && i >= static_cast<std::size_t>(current_)) break;  // the one playing is the best
@@ -42,8 +34,7 @@ void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, s
       case Output::Reach::Connecting:
         reaching_ = static_cast<int>(i);
         reachingSince_ = nowMs;
-        held_.assign(wave.begin(), wave.end());
-        heldAt_ = nowMs;
+        held_.Keep({wave.begin(), wave.end()}, nowMs);
         return;
       default:
         Failed(i);
@@ -53,20 +44,20 @@ void SoundOutput::Walk(std::span<const std::uint8_t> wave, std::int64_t nowMs, s
   if (current_ >= 0) outputs_[static_cast<std::size_t>(current_)]->Play(wave, nowMs);
 }
 
-void SoundOutput::Failed(std::size_t i) {
+void OutputChooser::Failed(std::size_t i) {
   failedWith_[i] = setup_.empty() ? " " : setup_;
   outputs_[i]->Close();
 }
 
 // The output that answered takes the clips; the ones after it are let go.
-void SoundOutput::TakeOver(std::size_t i) {
+void OutputChooser::TakeOver(std::size_t i) {
   current_ = static_cast<int>(i);
-  failedWith_[i] = kNotFailed;
-  held_.clear();
+  failedWith_[i].clear();
+  held_.Drop();
   for (std::size_t j = i + 1; j < outputs_.size(); ++j) outputs_[j]->Close();
 }
 
-void SoundOutput::Settle(std::int64_t nowMs) {
+void OutputChooser::Settle(std::int64_t nowMs) {
   if (awaited_) Await();
   if (current_ >= 0 && outputs_[static_cast<std::size_t>(current_)]->State() != Output::Reach::Ready) {
     current_ = -1;  // gone (a server killed, a device let go): the next clip asks again
@@ -80,7 +71,7 @@ void SoundOutput::Settle(std::int64_t nowMs) {
     // dropped (a click 3 s late is worse than none), and so is the one the
     // server would play once connected.
     awaited_ = true;
-    held_.clear();
+    held_.Drop();
     outputs_[i]->Play({}, nowMs);
     return;
   }
@@ -90,15 +81,15 @@ void SoundOutput::Settle(std::int64_t nowMs) {
     return;
   }
   Failed(i);
-  std::vector<std::uint8_t> clip;
-  clip.swap(held_);
-  if (!clip.empty() && nowMs - heldAt_ <= kHeldClipMs) Walk(clip, nowMs, i + 1);
+  const std::int64_t heldAt = held_.AtMs();
+  const std::vector<std::uint8_t> clip = held_.Take();
+  if (!clip.empty() && nowMs - heldAt <= kHeldClipMs) Walk(clip, nowMs, i + 1);
 }
 
 // A server given up on that answers after all takes the clips from then on,
 // on the connection already made; one that fails is like any that failed;
 // a changed sound setup is asked afresh.
-void SoundOutput::Await() {
+void OutputChooser::Await() {
   const auto i = static_cast<std::size_t>(reaching_);
   const Output::Reach reach = outputs_[i]->State();
   if (reach == Output::Reach::Connecting && system_.Setup() == setup_) return;
@@ -113,23 +104,22 @@ void SoundOutput::Await() {
   }
 }
 
-void SoundOutput::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
+void OutputChooser::Play(std::span<const std::uint8_t> wave, std::int64_t nowMs) {
   if (!firstFrameShown_) {
-    pending_.assign(wave.begin(), wave.end());
+    held_.Keep({wave.begin(), wave.end()}, nowMs);
     return;
   }
   Settle(nowMs);
   if (awaited_) return;  // silent while a server given up on may still answer
   if (reaching_ >= 0) {
-    held_.assign(wave.begin(), wave.end());
-    heldAt_ = nowMs;
+    held_.Keep({wave.begin(), wave.end()}, nowMs);
     outputs_[static_cast<std::size_t>(reaching_)]->Play(wave, nowMs);
     return;
   }
   Walk(wave, nowMs, 0);
 }
 
-std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
+std::int64_t OutputChooser::Tick(std::int64_t nowMs) {
   Settle(nowMs);
   std::int64_t next = -1;
   for (Output* output : outputs_) {
@@ -140,14 +130,13 @@ std::int64_t SoundOutput::Tick(std::int64_t nowMs) {
   return next;
 }
 
-void SoundOutput::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string(kNotFailed)); }
+void OutputChooser::DevicesChanged() { std::fill(failedWith_.begin(), failedWith_.end(), std::string()); }
 
-void SoundOutput::Close() {
+void OutputChooser::Close() {
   for (Output* output : outputs_) output->Close();
   current_ = reaching_ = -1;
   awaited_ = false;
-  held_.clear();
-  pending_.clear();
+  held_.Drop();
 }
 
 }  // namespace ui

@@ -1,25 +1,24 @@
 #pragma once
 // SDL's audio device and its life: the device is opened by the first clip
-// that wants it and closed after 5 s of silence; it follows devices
-// that go and come and a sound server that goes and comes. Whether a failed
-// open is tried again is SoundOutput's rule. It is driven from the sound
-// thread (platform/audio/sound_thread.h), which may wait in an open: the
-// game's thread never calls it. The device's own thread pulls its buffers
-// from the mixer (platform/audio/mixer.h), which starts the clip as far into
-// the buffer as it was asked for after the buffer before, so that clips keep
-// the spacing at which they were started. AudioOutput talks to the machine
-// through AudioSystem, so that tests can run every transition on a virtual
-// clock.
+// that wants it and closed after 5 s of silence; it follows devices that go
+// and come and a sound server that goes and comes. Whether a failed open is
+// tried again is OutputChooser's rule. It is driven from the sound thread
+// (platform/audio/sound_thread.h), which may wait in an open: the game's
+// thread never calls it. A clip is converted whole there; the device's own
+// thread pulls its buffers from the mixer (platform/audio/mixer.h), which
+// starts the clip as far into the buffer as it was asked for after the
+// buffer before, so that clips keep the spacing at which they were started.
+// DeviceOutput talks to the machine through AudioSystem, so that tests can
+// run every transition on a virtual clock.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "platform/audio/clip_player.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/output.h"
 #include "platform/audio/wave.h"
 
 namespace ui {
@@ -31,7 +30,7 @@ class AudioFeed {
   virtual void Fill(std::uint8_t* out, int bytes) = 0;
 };
 
-// The machine's audio as AudioOutput uses it.
+// The machine's audio as DeviceOutput uses it.
 class AudioSystem {
  public:
   virtual ~AudioSystem() = default;
@@ -60,14 +59,14 @@ class AudioSystem {
   virtual void ThreadEnds() {}
 };
 
-class AudioOutput : public AudioFeed, public Output {
+class DeviceOutput : public AudioFeed, public Output {
  public:
   static constexpr std::int64_t kQuietMsBeforeClosing = 5000;
 
-  explicit AudioOutput(AudioSystem& system) : system_(system) {}
-  ~AudioOutput() override;
-  AudioOutput(const AudioOutput&) = delete;
-  AudioOutput& operator=(const AudioOutput&) = delete;
+  explicit DeviceOutput(AudioSystem& system) : system_(system) {}
+  ~DeviceOutput() override;
+  DeviceOutput(const DeviceOutput&) = delete;
+  DeviceOutput& operator=(const DeviceOutput&) = delete;
 
   // SDL may always find a device; whether it did is known once it tried.
   bool MayBeThere() override { return true; }
@@ -96,7 +95,6 @@ class AudioOutput : public AudioFeed, public Output {
   void Fill(std::uint8_t* out, int bytes) override;
 
  private:
-  void Opened(bool ok);
   void CloseDevice();
 
   AudioSystem& system_;

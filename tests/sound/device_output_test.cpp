@@ -6,7 +6,7 @@
 // the choice between a sound server and the device; and the sound thread,
 // which the game's thread never waits for.
 
-#include "platform/audio/audio_output.h"
+#include "platform/audio/device_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,10 +26,9 @@
 #include <vector>
 
 #include "media/resources.h"
+#include "platform/audio/output_chooser.h"
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_output.h"
-#include "platform/audio/sound_system.h"
 #include "platform/audio/sound_thread.h"
 #include "platform/audio/wave.h"
 
@@ -105,7 +104,7 @@ using Log = std::vector<std::string>;
 
 // Runs the device's thread until the clip has ended: it played clip `id`
 // from its start, whole, then silence.
-::testing::AssertionResult PlaysWhole(ui::AudioOutput& output, FakeAudio& audio, int id) {
+::testing::AssertionResult PlaysWhole(ui::DeviceOutput& output, FakeAudio& audio, int id) {
   constexpr std::size_t kBuffer = 512 * 4;
   Bytes played;
   for (int i = 0; i < 2000 && output.Playing(); ++i) {
@@ -126,16 +125,16 @@ using Log = std::vector<std::string>;
   return ::testing::AssertionSuccess();
 }
 
-class AudioOutputTest : public ::testing::Test {
+class DeviceOutputTest : public ::testing::Test {
  protected:
   ::testing::AssertionResult PlaysWhole(int id) { return ::PlaysWhole(output, audio, id); }
   FakeAudio audio;
-  ui::AudioOutput output{audio};
+  ui::DeviceOutput output{audio};
 };
 
 // --- the device's life ---------------------------------------------------------
 
-TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {
+TEST_F(DeviceOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensItAgain) {
   output.Play(Clip(64), 1000);  // 74 ms
   EXPECT_TRUE(PlaysWhole(64));
   const std::int64_t end = 1000 + 74;
@@ -150,7 +149,7 @@ TEST_F(AudioOutputTest, ASilentDeviceClosesAfterFiveSecondsAndTheNextClipOpensIt
   EXPECT_TRUE(PlaysWhole(61));
 }
 
-TEST_F(AudioOutputTest, EachClipKeepsTheDeviceOpenUntilFiveSecondsAfterItsEnd) {
+TEST_F(DeviceOutputTest, EachClipKeepsTheDeviceOpenUntilFiveSecondsAfterItsEnd) {
   output.Play(Clip(74), 0);                   // 7.789 s
   EXPECT_EQ(output.Tick(7000), 7788 + 5000);  // 7.78875 s
   output.Play(Clip(64), 9000);
@@ -165,16 +164,16 @@ TEST_F(AudioOutputTest, EachClipKeepsTheDeviceOpenUntilFiveSecondsAfterItsEnd) {
 
 struct DeviceChange {
   const char* what;
-  void (*change)(ui::AudioOutput&, FakeAudio&);
+  void (*change)(ui::DeviceOutput&, FakeAudio&);
   bool closes;  // at once
   Log log;      // after the change and one clip
 };
 
 void PrintTo(const DeviceChange& c, std::ostream* os) { *os << c.what; }
 
-class AudioOutputDevices : public AudioOutputTest, public ::testing::WithParamInterface<DeviceChange> {};
+class DeviceOutputDevices : public DeviceOutputTest, public ::testing::WithParamInterface<DeviceChange> {};
 
-TEST_P(AudioOutputDevices, TheNextClipPlaysOnTheDefaultDevice) {
+TEST_P(DeviceOutputDevices, TheNextClipPlaysOnTheDefaultDevice) {
   const DeviceChange& c = GetParam();
   audio.outputs = 2;
   output.Play(Clip(61), 0);
@@ -186,21 +185,24 @@ TEST_P(AudioOutputDevices, TheNextClipPlaysOnTheDefaultDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , AudioOutputDevices,
+    , DeviceOutputDevices,
     ::testing::Values(
         DeviceChange{"OursRemoved",
-                     [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(true); },
+                     [](ui::DeviceOutput& o, FakeAudio&) { o.OutputRemoved(true); },
                      true,
                      {"open", "close", "open"}},
-        DeviceChange{"AnotherRemoved", [](ui::AudioOutput& o, FakeAudio&) { o.OutputRemoved(false); }, false, {"open"}},
         DeviceChange{
-            "OneListedFromTheStart", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(1); }, false, {"open"}},
+            "AnotherRemoved", [](ui::DeviceOutput& o, FakeAudio&) { o.OutputRemoved(false); }, false, {"open"}},
         DeviceChange{
-            "ANewOneAdded", [](ui::AudioOutput& o, FakeAudio&) { o.OutputAdded(2); }, true, {"open", "close", "open"}}),
+            "OneListedFromTheStart", [](ui::DeviceOutput& o, FakeAudio&) { o.OutputAdded(1); }, false, {"open"}},
+        DeviceChange{"ANewOneAdded",
+                     [](ui::DeviceOutput& o, FakeAudio&) { o.OutputAdded(2); },
+                     true,
+                     {"open", "close", "open"}}),
     [](const ::testing::TestParamInfo<DeviceChange>& info) { return std::string(info.param.what); });
 
-TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterAChange) {
-  ui::SoundOutput sound{{&output}, audio};
+TEST_F(DeviceOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterAChange) {
+  ui::OutputChooser sound{{&output}, audio};
   sound.FirstFrameShown(0);
   audio.willOpen = false;
   for (int i = 0; i < 5; ++i) sound.Play(Clip(64), 100 * i);
@@ -223,8 +225,8 @@ TEST_F(AudioOutputTest, WhenNothingOpensTheGameIsSilentAndTriesAgainOnlyAfterACh
 // reports our device gone; a clip while there is no server fails to open
 // one, and the server's return (its socket made anew) is a change that
 // makes the next clip try again.
-TEST_F(AudioOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
-  ui::SoundOutput sound{{&output}, audio};
+TEST_F(DeviceOutputTest, ASoundServerThatGoesAndComesBackIsHeardAgain) {
+  ui::OutputChooser sound{{&output}, audio};
   sound.FirstFrameShown(0);
   sound.Play(Clip(61), 0);
   output.OutputRemoved(true);  // the server is gone
@@ -283,7 +285,7 @@ Bytes After(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_
 
 constexpr std::size_t kFadeBytes = 44100 * ui::kFadeMs / 1000 * 4;
 
-TEST_F(AudioOutputTest, ANewClipCutsTheOneThatPlaysAndTheSameClipStartsOver) {
+TEST_F(DeviceOutputTest, ANewClipCutsTheOneThatPlaysAndTheSameClipStartsOver) {
   output.Play(Clip(74), 0);
   audio.Pull(44100);
   output.Play(Clip(70), 250);  // F8: the tune is cut by the ABOUT sound
@@ -304,7 +306,7 @@ TEST_F(AudioOutputTest, ANewClipCutsTheOneThatPlaysAndTheSameClipStartsOver) {
 // A cut is not a click: the cut clip goes on from where it was, exactly, and
 // fades to nothing over 5 ms while the next one starts at once, unchanged
 // beneath it. A clip that had ended leaves nothing to fade.
-TEST_F(AudioOutputTest, AClipCutByTheNextFadesOutOverAFewMillisecondsUnderItsStart) {
+TEST_F(DeviceOutputTest, AClipCutByTheNextFadesOutOverAFewMillisecondsUnderItsStart) {
   const Bytes tone = Decoded(61);  // steady, constant loudness
   const auto sample = [](const Bytes& b, std::size_t frame) {
     return static_cast<std::int16_t>(b[frame * 4] | b[frame * 4 + 1] << 8);
@@ -343,7 +345,7 @@ TEST_F(AudioOutputTest, AClipCutByTheNextFadesOutOverAFewMillisecondsUnderItsSta
 // between two requests begins as far into the next buffer as it came after
 // the first, so its sound follows the call by one buffer wherever the call
 // fell (a computer's reply is heard 500 ms after the cross it answers).
-TEST_F(AudioOutputTest, AClipStartsAsFarIntoItsBufferAsItCameAfterTheDevicesLastRequest) {
+TEST_F(DeviceOutputTest, AClipStartsAsFarIntoItsBufferAsItCameAfterTheDevicesLastRequest) {
   constexpr std::size_t kBuffer = 512 * 4;
   output.Play(Clip(64), 0);
   EXPECT_EQ(audio.Pull(kBuffer), Start(64, kBuffer)) << "the first buffer of a newly opened device starts at once";
@@ -368,7 +370,7 @@ TEST_F(AudioOutputTest, AClipStartsAsFarIntoItsBufferAsItCameAfterTheDevicesLast
 
 // Clip 72 is stereo at 22050 Hz, 74 mono at 8000 Hz, the rest mono at
 // 11025 Hz: each lasts as long on the device as in the sound table.
-TEST_F(AudioOutputTest, EveryClipPlaysWholeAtItsOwnRate) {
+TEST_F(DeviceOutputTest, EveryClipPlaysWholeAtItsOwnRate) {
   const struct {
     int id;
     double seconds;
@@ -406,9 +408,9 @@ TEST(MixerTest, AClipRenderedWholeFadesTheCutOneFromWhereTheServerIs) {
             std::vector<std::int16_t>(clickCopy.begin() + kFade, clickCopy.end()))
       << "the click alone after the fade";
 
-  ui::Mixer::Samples gone, goneCut, again = clickCopy;
-  mixer.Stop(gone, goneCut);
-  EXPECT_EQ(gone, clickCopy) << "what the mixer let go of comes back to be freed";
+  ui::Mixer::Samples again = clickCopy;
+  mixer.Stop();
+  EXPECT_FALSE(mixer.Playing()) << "a stopped mixer plays nothing";
   mixer.Start(again);
   mixer.Render(written.data(), 600);
   EXPECT_EQ(written, clickCopy) << "nothing under a clip after a stop";
@@ -442,24 +444,24 @@ class FakeServer : public ui::Output {
   Log log;
 };
 
-class SoundOutputTest : public ::testing::Test {
+class OutputChooserTest : public ::testing::Test {
  protected:
-  SoundOutputTest() { sound.FirstFrameShown(0); }
+  OutputChooserTest() { sound.FirstFrameShown(0); }
   Bytes Wave(int id) {
     const auto c = Clip(id);
     return Bytes(c.begin(), c.end());
   }
   FakeAudio audio;
   FakeServer server;
-  ui::AudioOutput device{audio};
-  ui::SoundOutput sound{{&server, &device}, audio};
+  ui::DeviceOutput device{audio};
+  ui::OutputChooser sound{{&server, &device}, audio};
 };
 
 using Reach = ui::Output::Reach;
 
-TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpened) {
+TEST_F(OutputChooserTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpened) {
   sound.Play(Clip(73), 100);
-  EXPECT_EQ(sound.Tick(101), 101 + ui::SoundOutput::kLookInMs) << "the loop looks in while the server is reached";
+  EXPECT_EQ(sound.Tick(101), 101 + ui::OutputChooser::kLookInMs) << "the loop looks in while the server is reached";
   sound.Play(Clip(64), 103);
   server.reach = Reach::Ready;
   EXPECT_EQ(sound.Tick(104), -1) << "and stops looking once it answered";
@@ -469,7 +471,7 @@ TEST_F(SoundOutputTest, AServerThatAnswersPlaysEveryClipAndTheDeviceIsNeverOpene
   EXPECT_EQ(audio.log, Log{});
 }
 
-TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
+TEST_F(OutputChooserTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   // A socket but nobody behind it: the clip asked for meanwhile plays on
   // the device once the server has failed.
   sound.Play(Clip(73), 100);
@@ -486,26 +488,20 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
   FakeServer none;
   none.socket = false;
   FakeAudio other;
-  ui::AudioOutput otherDevice{other};
-  ui::SoundOutput withoutServer{{&none, &otherDevice}, other};
+  ui::DeviceOutput otherDevice{other};
+  ui::OutputChooser withoutServer{{&none, &otherDevice}, other};
   withoutServer.FirstFrameShown(0);
   withoutServer.Play(Clip(64), 10);
   EXPECT_EQ(none.log, Log{});
   EXPECT_EQ(other.log, Log{"open"});
 
-  // SDL_AUDIODRIVER naming another sound system keeps the servers out.
-  EXPECT_EQ(ui::SoundSystemNamed(nullptr), ui::SoundSystem::Any);
-  EXPECT_EQ(ui::SoundSystemNamed(""), ui::SoundSystem::Any);
-  EXPECT_EQ(ui::SoundSystemNamed("pulseaudio"), ui::SoundSystem::PulseAudio);
-  EXPECT_EQ(ui::SoundSystemNamed("pipewire"), ui::SoundSystem::PipeWire);
-  EXPECT_EQ(ui::SoundSystemNamed("dummy"), ui::SoundSystem::Other);
-  EXPECT_EQ(ui::SoundSystemNamed("alsa"), ui::SoundSystem::Other);
-  EXPECT_TRUE(ui::SoundServers(ui::SoundSystem::Other, {}).empty());
-  for (const auto named : {ui::SoundSystem::Any, ui::SoundSystem::PipeWire, ui::SoundSystem::PulseAudio}) {
-    const auto servers = ui::SoundServers(named, {});
-    ASSERT_EQ(servers.size(), 2u);
-    EXPECT_EQ(dynamic_cast<ui::PulsePlayer*>(servers.front().get()) != nullptr, named == ui::SoundSystem::PulseAudio)
-        << "PulseAudio's protocol first only where it is named";
+  // SDL_AUDIODRIVER naming another sound system keeps the servers out; a
+  // server's driver, or none, has PulseAudio's protocol tried first.
+  for (const char* other : {"dummy", "alsa", "disk"}) EXPECT_TRUE(ui::SoundServers(other, {}).empty()) << other;
+  for (const char* server : {static_cast<const char*>(nullptr), "", "pulseaudio", "pipewire"}) {
+    const auto servers = ui::SoundServers(server, {});
+    ASSERT_EQ(servers.size(), 1u) << (server ? server : "unset");
+    EXPECT_NE(dynamic_cast<ui::PulsePlayer*>(servers.front().get()), nullptr);
   }
 }
 
@@ -513,10 +509,10 @@ TEST_F(SoundOutputTest, WithNoServerTheClipsGoToTheDeviceAndTheFirstIsNotLost) {
 // after 3 s without SDL's device, which would go to the same server and
 // wait on it the same way. The game is silent meanwhile; the connection is
 // kept, and when the server answers after all the clips go to it.
-TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpWithoutTheDeviceAndTakenWhenItAnswers) {
+TEST_F(OutputChooserTest, AServerThatNeverAnswersIsGivenUpWithoutTheDeviceAndTakenWhenItAnswers) {
   sound.Play(Clip(64), 100);
-  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs - 1), 100 + ui::SoundOutput::kGiveUpMs + 4);
-  EXPECT_EQ(sound.Tick(100 + ui::SoundOutput::kGiveUpMs), -1) << "no looking in once given up";
+  EXPECT_EQ(sound.Tick(100 + ui::OutputChooser::kGiveUpMs - 1), 100 + ui::OutputChooser::kGiveUpMs + 4);
+  EXPECT_EQ(sound.Tick(100 + ui::OutputChooser::kGiveUpMs), -1) << "no looking in once given up";
   EXPECT_EQ(server.clips.back(), Bytes{}) << "a click 3 s late is worse than none";
   sound.Play(Clip(61), 5000);
   sound.Play(Clip(75), 6000);
@@ -533,9 +529,9 @@ TEST_F(SoundOutputTest, AServerThatNeverAnswersIsGivenUpWithoutTheDeviceAndTaken
 
 // One that fails in the end is like any server that failed; one whose
 // setup changes meanwhile (a server started anew) is asked afresh.
-TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
+TEST_F(OutputChooserTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
   sound.Play(Clip(64), 0);
-  sound.Tick(ui::SoundOutput::kGiveUpMs);
+  sound.Tick(ui::OutputChooser::kGiveUpMs);
   server.reach = Reach::Failed;
   sound.Play(Clip(61), 4000);
   EXPECT_EQ(audio.log, Log{"open"}) << "a server that refused lets the device be tried";
@@ -543,11 +539,11 @@ TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
 
   FakeServer hung;
   FakeAudio a;
-  ui::AudioOutput d{a};
-  ui::SoundOutput s{{&hung, &d}, a};
+  ui::DeviceOutput d{a};
+  ui::OutputChooser s{{&hung, &d}, a};
   s.FirstFrameShown(0);
   s.Play(Clip(64), 0);
-  s.Tick(ui::SoundOutput::kGiveUpMs);
+  s.Tick(ui::OutputChooser::kGiveUpMs);
   a.setup = "socket made anew";
   s.Play(Clip(61), 4000);
   EXPECT_EQ(hung.log, (Log{"connect", "close", "connect"}));
@@ -559,7 +555,7 @@ TEST_F(SoundOutputTest, AServerGivenUpOnThatFailsOrIsReplacedIsLikeAnyOther) {
 // asks it once more (it may have been a hiccup); while it is gone the clips
 // go to the device, and once its socket is made anew the server is asked
 // again and the device let go.
-TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) {
+TEST_F(OutputChooserTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) {
   sound.Play(Clip(61), 0);
   server.reach = Reach::Ready;
   sound.Tick(1);
@@ -585,14 +581,14 @@ TEST_F(SoundOutputTest, AServerThatGoesIsAskedAgainAndTakesOverWhenItComesBack) 
 
 // Before the first frame nothing is reached, server or device; the last
 // clip asked for plays once the frame is up.
-TEST_F(SoundOutputTest, AClipBeforeTheFirstFrameWaitsForIt) {
+TEST_F(OutputChooserTest, AClipBeforeTheFirstFrameWaitsForIt) {
   for (const bool socket : {true, false}) {
     SCOPED_TRACE(socket ? "to a server" : "to the device");
     FakeServer s;
     s.socket = socket;
     FakeAudio a;
-    ui::AudioOutput d{a};
-    ui::SoundOutput early{{&s, &d}, a};
+    ui::DeviceOutput d{a};
+    ui::OutputChooser early{{&s, &d}, a};
     early.Play(Clip(61), 0);
     early.Play(Clip(73), 10);
     EXPECT_EQ(s.log, Log{}) << "nothing may hold back the first frame";
