@@ -136,14 +136,14 @@ void PadSource::Impl::StartSdl() {
   SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_OVERRIDE);
   // Unless the player says otherwise (SDL reads its variables first): pads
   // come and go through /dev/input, which the game watches too (udev's news
-  // would come on a connection the game cannot sleep on); the kernel's
+  // would come on a connection the game cannot sleep on); and the kernel's
   // drivers read them, whose event devices speak only when something
   // changes (SDL's own readers of some pads take every report the pad
-  // sends, hundreds a second); and a pad acts whenever the keyboard would,
-  // also where no window manager gives the window the focus.
+  // sends, hundreds a second). As the keyboard's, a pad's presses go to the
+  // game only while its window has the focus (SDL's rule where it has the
+  // window).
   SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
   sdlUp = true;
   TakeEvents(nullptr);  // the pads there already
