@@ -32,13 +32,11 @@ bool IsEventNode(const char* name) { return std::strncmp(name, "event", 5) == 0;
 }  // namespace
 
 // A device node changes permission after it appears (the desktop gives the
-// player access), so changed attributes count as news too. Where there is
-// no /dev/input yet, /dev is watched for it.
+// player access), so changed attributes count as news too. A system without
+// /dev/input (a container) has no pads to watch for.
 void PadSource::Impl::WatchDevices() {
   inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotifyFd < 0) return;
-  watchingInput = inotify_add_watch(inotifyFd, kInputFolder, kInputNews) >= 0;
-  if (!watchingInput && inotify_add_watch(inotifyFd, "/dev", IN_CREATE | IN_MOVED_TO) < 0) {
+  if (inotifyFd >= 0 && inotify_add_watch(inotifyFd, kInputFolder, kInputNews) < 0) {
     close(inotifyFd);
     inotifyFd = -1;
   }
@@ -48,26 +46,15 @@ bool PadSource::Impl::ReadDeviceNews() {
   alignas(inotify_event) std::array<char, 4096> buffer{};
   bool news = false;
   bool mayBePad = false;
-  bool inputCame = false;
   ssize_t n = 0;
   while ((n = read(inotifyFd, buffer.data(), buffer.size())) > 0) {
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const char* name = event->len ? event->name : "";
-      if (!watchingInput) {
-        inputCame = inputCame || std::strcmp(name, "input") == 0;
-        continue;
-      }
-      if (!IsEventNode(name)) continue;
+      if (event->len == 0 || !IsEventNode(event->name)) continue;
       news = true;
-      if (!sdlUp && (event->mask & (IN_CREATE | IN_ATTRIB | IN_MOVED_TO)) && MayBePad(name)) mayBePad = true;
+      if (!sdlUp && (event->mask & (IN_CREATE | IN_ATTRIB | IN_MOVED_TO)) && MayBePad(event->name)) mayBePad = true;
     }
-  }
-  if (inputCame) {
-    close(inotifyFd);
-    WatchDevices();
-    mayBePad = AnyPadDevice();
   }
   if (mayBePad) StartSdl();
   return news && sdlUp;

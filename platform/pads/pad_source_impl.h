@@ -43,8 +43,7 @@ struct PadSource::Impl {
   void Remove(SDL_JoystickID id);
 
   // --- the devices (pad_devices.cpp) ---
-  int inotifyFd = -1;  // on /dev/input, or on /dev until /dev/input is there
-  bool watchingInput = false;
+  int inotifyFd = -1;  // on /dev/input
   void WatchDevices();
   // Drains the watch; true when something came or went that SDL should
   // look at. Before SDL is started, starts it once a pad may be there.
