@@ -71,7 +71,7 @@ bool AxisOf(Uint8 sdlAxis, pad::Axis& axis) {
 PadSource::PadSource(Backend& backend, int scriptFd) : impl_(std::make_unique<Impl>(backend)) {
   impl_->scriptFd = scriptFd;
   impl_->WatchDevices();
-  if (Impl::AnyPadDevice()) impl_->StartSdl();
+  impl_->lookForPadsUs = backend.NowUs() + Impl::kLookForPadsAfterUs;
   backend.AddWaitSource(*this);
 }
 
@@ -93,7 +93,7 @@ void PadSource::Prepare(std::vector<pollfd>& fds, std::int64_t& deadlineUs) {
   for (const Impl::Opened& pad : d.opened) {
     if (pad.fd >= 0) fds.push_back({pad.fd, POLLIN, 0});
   }
-  for (const std::int64_t due : {d.presses.NextDueUs(), d.nextLookUs}) {
+  for (const std::int64_t due : {d.presses.NextDueUs(), d.nextLookUs, d.lookForPadsUs}) {
     if (due >= 0 && (deadlineUs < 0 || due < deadlineUs)) deadlineUs = due;
   }
 }
@@ -121,6 +121,11 @@ void PadSource::Dispatch(App& app, std::span<const pollfd> fds) {
     }
   }
   const std::int64_t now = d.backend.NowUs();
+  if (d.lookForPadsUs >= 0 && now >= d.lookForPadsUs) {
+    d.lookForPadsUs = -1;
+    if (!d.sdlUp && Impl::AnyPadDevice()) d.StartSdl();
+    look = true;
+  }
   if (d.nextLookUs >= 0 && now >= d.nextLookUs) look = true;
   if (look && d.sdlUp) d.Update(&app);
   d.presses.Repeat(app, now);

@@ -6,8 +6,9 @@
 // display backend. The game sleeps on the pads' own event devices and on
 // /dev/input for pads that come and go, never on a timer; only a direction
 // held asks to be woken, for its repeat. SDL's joystick support is started
-// only once a device that may be a pad is there, so a game without a pad
-// costs what it did before.
+// only once a device that may be a pad is there, and the pads there at start
+// are looked for once the first frame is up, so a game without a pad costs
+// what it did before.
 
 #include <poll.h>
 

@@ -44,6 +44,11 @@ struct PadSource::Impl {
 
   // --- the devices (pad_devices.cpp) ---
   int inotifyFd = -1;  // on /dev/input
+  // The pads there at start are looked for once the game's first frame is
+  // up, kLookForPadsAfterUs after the source is made, so that start-up costs
+  // what it did without pads; /dev/input is watched from the start.
+  static constexpr std::int64_t kLookForPadsAfterUs = 100'000;
+  std::int64_t lookForPadsUs = -1;  // -1 once done
   void WatchDevices();
   // Drains the watch; true when something came or went that SDL should
   // look at. Before SDL is started, starts it once a pad may be there.

@@ -86,6 +86,14 @@ class PadSourceTest : public ::testing::Test {
 };
 
 TEST_F(PadSourceTest, StartsSdlsControllersWithoutItsVideoOnlyOnceAPadMayBeThere) {
+  EXPECT_FALSE(source_->Started()) << "nothing looked for before the first frame";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+  Sleep(0);
+  EXPECT_EQ(deadlineUs_, 100'000) << "the pads there at start are looked for 100 ms on";
+  backend_.Advance(100);
+  Sleep(0);
+  Sleep(0);
+  EXPECT_EQ(deadlineUs_, -1) << "and only once";
   if (access("/dev/input", F_OK) != 0) {
     EXPECT_FALSE(source_->Started()) << "no device that may be a pad";
     EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
@@ -151,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Pads, PadKindTest,
 // An untouched pad never ends the sleep; a held direction asks for its
 // repeat, and only while it is held.
 TEST_F(PadSourceTest, SleepsUntilAPressAndWakesOnlyForTheRepeatOfADirectionHeld) {
+  backend_.Advance(100);  // past the look for the pads there at start
   Say("attach 045e 028e");
   EXPECT_FALSE(Sleep(200)) << "woken with nothing pressed";
   EXPECT_EQ(deadlineUs_, -1) << "a time asked for with nothing held";
