@@ -12,9 +12,8 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,14 +64,22 @@ bool PadSource::Impl::ReadDeviceNews() {
 // its controller database and SDL_GAMECONTROLLER_IGNORE_DEVICES; this only
 // decides whether SDL is worth starting.)
 bool PadSource::Impl::MayBePad(const std::string& eventName) {
-  std::ifstream keys("/sys/class/input/" + eventName + "/device/capabilities/key");
-  std::string line;
-  if (!std::getline(keys, line)) return false;
-  // Words of the bitmap, the highest first, each as wide as a long.
+  const std::string path = "/sys/class/input/" + eventName + "/device/capabilities/key";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<char, 1024> text{};
+  const ssize_t n = read(fd, text.data(), text.size() - 1);
+  close(fd);
+  if (n <= 0) return false;
+  // Words of the bitmap in hex, the highest first, each as wide as a long.
   std::vector<unsigned long> words;
-  std::istringstream in(line);
-  std::string word;
-  while (in >> word) words.insert(words.begin(), std::strtoul(word.c_str(), nullptr, 16));
+  for (char* at = text.data();;) {
+    char* end = nullptr;
+    const unsigned long word = std::strtoul(at, &end, 16);
+    if (end == at) break;
+    words.insert(words.begin(), word);
+    at = end;
+  }
   constexpr int kBits = sizeof(unsigned long) * CHAR_BIT;
   auto has = [&](int code) {
     const auto at = static_cast<size_t>(code / kBits);

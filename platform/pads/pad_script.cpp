@@ -21,14 +21,31 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/pads/pad_source_impl.h"
 
 namespace ui {
 
 namespace {
+
+// The line's words, split at spaces.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = line.find_first_not_of(' '); at != std::string::npos; at = line.find_first_not_of(' ', at)) {
+    const size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}
+
+int Number(const std::vector<std::string>& words, size_t i, int base = 10) {
+  return i < words.size() ? static_cast<int>(std::strtol(words[i].c_str(), nullptr, base)) : -1;
+}
+
+const char* Word(const std::vector<std::string>& words, size_t i) { return i < words.size() ? words[i].c_str() : ""; }
 
 // The device index SDL now gives the joystick with `id`, or -1.
 int DeviceIndexOf(SDL_JoystickID id) {
@@ -56,12 +73,9 @@ void PadSource::Impl::ReadScript(App& app) {
 }
 
 void PadSource::Impl::RunLine(const std::string& line) {
-  std::istringstream words(line);
-  std::string what, name;
-  words >> what;
+  const std::vector<std::string> words = Words(line);
+  const std::string what = Word(words, 0);
   if (what == "attach") {
-    std::string vendor, product;
-    words >> vendor >> product;
     StartSdl();
     if (!sdlUp) return;
     SDL_VirtualJoystickDesc desc{};
@@ -69,14 +83,13 @@ void PadSource::Impl::RunLine(const std::string& line) {
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.vendor_id = static_cast<Uint16>(std::strtoul(vendor.c_str(), nullptr, 16));
-    desc.product_id = static_cast<Uint16>(std::strtoul(product.c_str(), nullptr, 16));
+    desc.vendor_id = static_cast<Uint16>(Number(words, 1, 16));
+    desc.product_id = static_cast<Uint16>(Number(words, 2, 16));
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     virtualPads.push_back(index >= 0 ? SDL_JoystickOpen(index) : nullptr);
     return;
   }
-  int number = -1;
-  words >> number;
+  const int number = Number(words, 1);
   if (number < 0 || number >= static_cast<int>(virtualPads.size()) || !virtualPads[number]) return;
   SDL_Joystick* joystick = virtualPads[number];
   const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
@@ -91,15 +104,13 @@ void PadSource::Impl::RunLine(const std::string& line) {
     event.cdevice.which = DeviceIndexOf(id);
     SDL_PushEvent(&event);
   } else if (what == "press" || what == "release") {
-    words >> name;
-    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(Word(words, 2));
     if (button != SDL_CONTROLLER_BUTTON_INVALID) {
       SDL_JoystickSetVirtualButton(joystick, button, what == "press" ? SDL_PRESSED : SDL_RELEASED);
     }
   } else if (what == "axis") {
-    int value = 0;
-    words >> name >> value;
-    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    int value = Number(words, 3);
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(Word(words, 2));
     // A virtual trigger's whole travel is the joystick axis's, which SDL
     // turns into 0 to 32767.
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
