@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "media/pictures.h"
+#include "platform/pads/pad_source.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
@@ -56,6 +57,9 @@ int main() {
   }
   ui::App app(backend);
   screens::Forms forms(app);
+  // Gamepads, watched in the same sleep; a test may hand the game a pipe
+  // that attaches and presses virtual ones.
+  ui::PadSource pads(backend, ui::trace::DescriptorFromEnvironment("TICTACTOE_PAD_SCRIPT_FD"));
   try {
     forms.Start();
     app.Run();

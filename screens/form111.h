@@ -10,12 +10,15 @@
 //   form111_mascot.cpp   Timer1..Timer4, mascot faces, result banner, mark-image and mascot clicks
 //   form111_menu.cpp     menu buttons' hover and clicks, the title and the credit hot spot
 //   form111_keys.cpp     Form_KeyDown, Form_KeyUp
+//   form111_pad.cpp      the cell a gamepad acts on, and its ring
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
 #include "game/board.h"
 #include "platform/ui/element.h"
+#include "platform/ui/focus_ring.h"
 #include "platform/ui/screen.h"
 
 namespace screens {
@@ -24,6 +27,7 @@ struct Forms;
 
 // Elements of the main screen, declared in stacking order (top first).
 struct Form111Elements : ui::ElementSet {
+  ui::FocusRing PadRing{"PadRing"};  // round the cell a gamepad acts on, once a pad is used
   ui::Timer Timer5{"Timer5"};
   ui::Timer Timer4{"Timer4"};
   ui::Timer Timer3{"Timer3"};
@@ -165,6 +169,25 @@ class Form111 : public ui::Form<Form111Elements> {
   void Image5_Click();
   void Image17_Click();
 
+  // --- a gamepad's focus (form111_pad.cpp) ---
+  // The cell a pad's presses act on: one a board, on the board of the side
+  // to move (the crosses' in one-player mode and once a game is over),
+  // starting on the centre and kept where it was between moves and games;
+  // and whether its ring is shown (a pad was used since the mouse last moved).
+  struct PadFocus {
+    Side board;
+    int cell;  // 1..9
+    bool shown;
+  };
+  PadFocus FocusedCell() const;
+  Side PadBoard() const;
+  // One cell across and down on the board of the side to move, stopping at the edges.
+  void MovePadFocus(int columns, int rows);
+  // A click on the cell at `board`'s focus: its cell button, or its mark
+  // image once the cell is taken.
+  void ClickPadFocus(Side board);
+  void ShowPadFocus(bool shown);
+
   // --- screen variables: they outlive the elements, so they carry over to the next game ---
   std::int32_t TurnState = 0;     // 0 crosses to move, 1 noughts to move, 2 game over
   std::int32_t SelectorLock = 0;  // 3 choices open, 4 after the first cross
@@ -203,7 +226,11 @@ class Form111 : public ui::Form<Form111Elements> {
   // Runs the body of PlaceCross or PlaceNought as one move (form111_moves.cpp).
   void MakeMove(const std::function<void()>& move);
 
+  void PlacePadRing();  // over the focus, shown or not; on the loaded screen only
+
   Forms& forms_;
+  std::array<int, 2> padCells_{5, 5};  // the focus on each board, by Side
+  bool padFocusShown_ = false;
   int movesInProgress_ = 0;   // PlaceCross or PlaceNought running, perhaps inside a yield
   bool replyPutOff_ = false;  // the computer's tick fell due during that move
 };

@@ -46,6 +46,7 @@ void Form111::PlaySoundResource(std::int16_t id) { forms_.kong5.PlaySoundResourc
 
 void Form111::Design(Form111Elements& e) {
   // --- stacking order, top first ---
+  e.Stack({&e.PadRing});
   e.Stack({&e.Timer5, &e.Timer4, &e.Timer3, &e.Timer2, &e.Timer1, &e.rboy2(2), &e.rboy1(1), &e.rboy(0), &e.Picture1});
   e.rboy(0).Stack({&e.Image3, &e.Image4, &e.Image1(18)});
   e.Picture1.Stack({&e.Command1, &e.Command2, &e.Command3, &e.Command4, &e.Command5, &e.Command6, &e.Command7,
@@ -56,6 +57,8 @@ void Form111::Design(Form111Elements& e) {
            &e.Label1(2), &e.Label1(1), &e.Label1(0), &e.Image15, &e.Image6,  &e.Image14, &e.Image13,
            &e.Image12,   &e.Image11,   &e.Image10,   &e.Image9,  &e.Image8,  &e.Image7,  &e.Image5});
   for (int i = 17; i >= 0; --i) e.Stack({&e.Image1(i)});
+
+  e.PadRing.Visible = false;
 
   // --- timers ---
   e.Timer5.Interval = 500;

@@ -104,6 +104,8 @@ void Form111::Form_Load() {
 
   e.Image17.Left = e.Image5.Left;
   e.Image17.Top = e.Image5.Top;
+
+  PlacePadRing();
 }
 
 }  // namespace screens

@@ -28,6 +28,7 @@ void Form111::MakeMove(const std::function<void()>& move) {
     const MoveInProgress moving(movesInProgress_);
     move();
   }
+  PlacePadRing();  // the side to move may have changed
   if (movesInProgress_ > 0 || !replyPutOff_) return;
   replyPutOff_ = false;
   if (IsLoaded() && E().ComputerToReply()) Timer5_Timer();

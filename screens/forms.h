@@ -10,6 +10,7 @@
 #include "screens/form111.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
+#include "screens/pads.h"
 
 namespace screens {
 
@@ -26,6 +27,7 @@ struct Forms {
   Form2 form2;
   Form3 form3;
   About about;
+  PadCommands pads;  // what a gamepad's presses do on these screens
 };
 
 }  // namespace screens

@@ -5,6 +5,7 @@
 
 #include "platform/ui/element.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/pad_input.h"
 #include "platform/ui/text.h"
 #include "platform/ui/trace.h"
 
@@ -228,7 +229,11 @@ void App::Dispatch(const InputEvent& event) {
     case InputEvent::Kind::KeyUp:
       if (active_) active_->Form_KeyUp(event.key, event.shift);
       break;
+    case InputEvent::Kind::PadPress:
+      if (padReceiver_) padReceiver_->PadPressed(event);
+      break;
     default:
+      if (event.kind == InputEvent::Kind::MouseMove && padReceiver_) padReceiver_->PointerMoved();
       DispatchMouse(event);
       break;
   }

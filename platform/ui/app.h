@@ -25,6 +25,7 @@
 namespace ui {
 
 class Element;
+class PadReceiver;
 class Timer;
 
 // Thrown by End(); caught where the App dispatches events.
@@ -89,6 +90,9 @@ class App {
   // --- driving the loop --------------------------------------------------
   // Queues an input event for the next dispatch.
   void Post(const InputEvent& event);
+  // Who takes the pads' presses (pad_input.h) and hears of the mouse's
+  // moves; none: the presses are dropped.
+  void SetPadReceiver(PadReceiver* receiver) { padReceiver_ = receiver; }
   // Handles all queued input and all due timers.
   void Pump();
   // The earliest time something is due (timer or tooltip), in microseconds,
@@ -149,6 +153,7 @@ class App {
   int inputHolds_ = 0;
   bool ended_ = false;
   int cursorCounter_ = 0;
+  PadReceiver* padReceiver_ = nullptr;
   Region damage_;  // changed since the frame was last brought up to date
   // Composed, not yet handed to the backend.
   std::vector<PixelRect> unpresented_;

@@ -16,13 +16,15 @@ namespace ui {
 class App;
 
 struct InputEvent {
-  enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp };
+  enum class Kind { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, PadPress };
   Kind kind = Kind::MouseMove;
   float x = 0;  // twips from the display's top-left corner (mouse events)
   float y = 0;
-  int button = 0;  // mouse button bit (keys.h)
+  int button = 0;  // mouse button bit (keys.h); a pad's button (pad_input.h)
   int key = 0;     // virtual-key code (keys.h)
   int shift = 0;   // shift bits (keys.h)
+  int pad = 0;     // which pad pressed, 0 the first connected of `pads`
+  int pads = 0;
 };
 
 // Something besides the display and the timers that the game's sleep wakes

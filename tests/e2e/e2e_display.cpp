@@ -83,10 +83,11 @@ std::string ReadLine(int fd, double seconds, const std::function<bool()>& alive)
 // --- Program -------------------------------------------------------------------
 
 Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output,
-                 const std::string& trace) {
+                 const std::string& trace, int padScript) {
   std::vector<std::string> args = argv;
   std::vector<std::string> changes = env;
   if (!trace.empty()) changes.push_back("TICTACTOE_TRACE_FD=" + std::to_string(kTraceFd));
+  if (padScript >= 0) changes.push_back("TICTACTOE_PAD_SCRIPT_FD=" + std::to_string(kPadScriptFd));
   std::vector<std::string> vars = EnvironmentWith(changes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -97,6 +98,7 @@ Program::Program(const std::vector<std::string>& argv, const std::vector<std::st
   if (!trace.empty()) {
     posix_spawn_file_actions_addopen(&actions, kTraceFd, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   }
+  if (padScript >= 0) posix_spawn_file_actions_adddup2(&actions, padScript, kPadScriptFd);
   // It stays in the test's process group, so that whatever stops the test
   // (Ctrl+C, a ctest timeout) stops it too.
   pid_t pid = 0;

@@ -32,12 +32,15 @@ struct Screenshot {
 // environment, its output going to the file `output` or, when that is
 // empty, to the test's own; killed when this goes if it still runs. With a
 // `trace` file, the game writes a line there for every timer tick (the file
-// is its descriptor kTraceFd, named in TICTACTOE_TRACE_FD).
+// is its descriptor kTraceFd, named in TICTACTOE_TRACE_FD). With a
+// `padScript` descriptor (a pipe's end), the game reads its test pads'
+// script there (its descriptor kPadScriptFd, named in TICTACTOE_PAD_SCRIPT_FD).
 class Program {
  public:
   static constexpr int kTraceFd = 3;
+  static constexpr int kPadScriptFd = 4;
   Program(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output = "",
-          const std::string& trace = "");
+          const std::string& trace = "", int padScript = -1);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ui/focus_ring.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/screen.h"
 
@@ -104,8 +105,9 @@ bool Holds(const ui::Element& box, const ui::Element& e) {
 
 // Which layout pixels of `area` the elements drawn after `look`'s element
 // hide, in part or whole, on a display of `scale`: those under picture
-// pixels of images that are not see-through, and the whole of boxes, buttons
-// and captions. What is painted into a picture box lies over its children.
+// pixels of images that are not see-through, a focus ring's band, and the
+// whole of boxes, buttons and captions. What is painted into a picture box
+// lies over its children.
 std::vector<bool> CoveredPixels(const Look& look, const Rect& area, int scale) {
   std::vector<bool> covered(static_cast<size_t>(area.w) * area.h, false);
   auto cover = [&](int px, int py) {
@@ -137,6 +139,12 @@ std::vector<bool> CoveredPixels(const Look& look, const Rect& area, int scale) {
       }
     } else if (auto* label = dynamic_cast<const ui::Label*>(&e)) {
       if (!label->Caption.get().empty()) coverRect(r);
+    } else if (dynamic_cast<const ui::FocusRing*>(&e)) {
+      const int t = ui::FocusRing::kThickness;  // a band inside its rectangle; what it surrounds shows
+      coverRect({r.x, r.y, r.w, t});
+      coverRect({r.x, r.y + r.h - t, r.w, t});
+      coverRect({r.x, r.y, t, r.h});
+      coverRect({r.x + r.w - t, r.y, t, r.h});
     } else {
       coverRect(r);
     }

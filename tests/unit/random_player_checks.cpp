@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "game/opponent.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/pad_input.h"
 #include "screens/forms.h"
 #include "tests/unit/random_player_report.h"
 
@@ -56,11 +57,13 @@ void Checks::Fail(const std::string& what) {
   if (failure_.empty()) failure_ = what;
 }
 
-// Only YES ends the program: Enter on the exit screen while YES is chosen
-// (its Timer1 runs). End runs no Unload, so the screen is as it was then.
+// Only YES ends the program: Enter (or a pad's A) on the exit screen while
+// YES is chosen (its Timer1 runs). End runs no Unload, so the screen is as
+// it was then.
 void Checks::CheckEnd(std::span<const ui::InputEvent> inputs) {
   const bool enter = std::any_of(inputs.begin(), inputs.end(), [](const ui::InputEvent& e) {
-    return e.kind == Kind::KeyDown && e.key == keys::kEnter;
+    return (e.kind == Kind::KeyDown && e.key == keys::kEnter) ||
+           (e.kind == Kind::PadPress && e.button == ui::pad::kSouth);
   });
   auto* exit = Loaded(forms().form3);
   if (!enter || !exit || app().ActiveScreen() != &forms().form3 || !exit->Timer1.Enabled) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/pad_input.h"
 #include "screens/forms.h"
 
 namespace random_player {
@@ -19,22 +20,23 @@ Action Player::Next(Program& program) {
   program_ = &program;
   Action action;
   const int r = rng_.Below(100);
-  if (r >= 74) {
+  if (r >= 77) {
     action.delivery = Action::Delivery::Clock;
     action.clockMs = RandomStep();
     return action;
   }
   // One input (or a press and its release) out of 100 in these shares.
   static constexpr std::pair<int, void (Player::*)(Action&)> kOne[] = {
-      {28, &Player::AddClick},  {36, &Player::AddMove},    {39, &Player::AddPress}, {42, &Player::AddRelease},
-      {58, &Player::AddKeyTap}, {61, &Player::AddKeyDown}, {63, &Player::AddKeyUp}, {66, &Player::AddHeldKey}};
+      {28, &Player::AddClick},   {36, &Player::AddMove},    {39, &Player::AddPress},
+      {42, &Player::AddRelease}, {58, &Player::AddKeyTap},  {61, &Player::AddKeyDown},
+      {63, &Player::AddKeyUp},   {66, &Player::AddHeldKey}, {69, &Player::AddPadPress}};
   for (const auto& [below, add] : kOne) {
     if (r < below) {
       (this->*add)(action);
       return action;
     }
   }
-  action.delivery = r < 71 ? Action::Delivery::Queued : Action::Delivery::Late;
+  action.delivery = r < 74 ? Action::Delivery::Queued : Action::Delivery::Late;
   for (int n = rng_.Between(1, 4); n > 0; --n) AddAnyInput(action);
   action.lateMs = LateBy();
   return action;
@@ -63,11 +65,12 @@ std::int64_t Player::RandomStep() {
 }
 
 void Player::AddAnyInput(Action& a) {
-  const int r = rng_.Below(8);
+  const int r = rng_.Below(9);
   if (r < 3) return AddClick(a);
   if (r < 4) return AddMove(a);
   if (r < 5) return rng_.Percent(50) ? AddPress(a) : AddRelease(a);
   if (r < 7) return AddKeyTap(a);
+  if (r < 8) return AddPadPress(a);
   return rng_.Percent(50) ? AddKeyDown(a) : AddKeyUp(a);
 }
 
@@ -151,6 +154,19 @@ void Player::AddHeldKey(Action& a) {
   const auto [code, shift] = RandomKey();
   for (int n = rng_.Between(2, 10); n > 0; --n) AddKey(a, Kind::KeyDown, code, shift);
   AddKey(a, Kind::KeyUp, code, shift);
+}
+
+// A press of any of a pad's buttons, the directions and A more often, from
+// one of one or two pads (or, now and then, a third).
+void Player::AddPadPress(Action& a) {
+  ui::InputEvent e;
+  e.kind = Kind::PadPress;
+  const int r = rng_.Below(100);
+  e.button = r < 40 ? ui::pad::kUp + rng_.Below(4) : r < 60 ? ui::pad::kSouth : rng_.Below(ui::pad::kButtonCount);
+  e.pads = rng_.Percent(10) ? 3 : rng_.Between(1, 2);
+  e.pad = rng_.Below(e.pads);
+  a.inputs.push_back(e);
+  a.on.emplace_back();
 }
 
 int Player::RandomShift() { return rng_.Percent(85) ? 0 : rng_.Between(1, 7); }

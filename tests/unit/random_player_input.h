@@ -1,7 +1,8 @@
 #pragma once
 // The random player's hand: from a seed, what it does next on whatever
 // screen is in front. It clicks, moves the mouse, presses and holds keys,
-// sends input in bursts or late, and lets the clock run.
+// presses a gamepad's buttons, sends input in bursts or late, and lets the
+// clock run.
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,7 @@ class Player {
   void AddKeyDown(Action& a);
   void AddKeyUp(Action& a);
   void AddHeldKey(Action& a);
+  void AddPadPress(Action& a);
   int RandomShift();
   std::pair<int, int> RandomKey();
   Spot AnySpot();

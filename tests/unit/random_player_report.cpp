@@ -58,10 +58,13 @@ std::string Format(const char* format, ...) {
 }
 
 std::string Describe(const ui::InputEvent& e, const std::string& on) {
-  static const char* const kinds[] = {"MouseDown", "MouseUp", "MouseMove", "KeyDown", "KeyUp"};
+  static const char* const kinds[] = {"MouseDown", "MouseUp", "MouseMove", "KeyDown", "KeyUp", "PadPress"};
   const char* kind = kinds[static_cast<int>(e.kind)];
   if (e.kind == ui::InputEvent::Kind::KeyDown || e.kind == ui::InputEvent::Kind::KeyUp) {
     return Format("%s %s (%d) shift %d", kind, KeyName(e.key).c_str(), e.key, e.shift);
+  }
+  if (e.kind == ui::InputEvent::Kind::PadPress) {
+    return Format("%s button %d, pad %d of %d", kind, e.button, e.pad, e.pads);
   }
   return Format("%s button %d shift %d at (%.1f, %.1f) %s", kind, e.button, e.shift, e.x, e.y, on.c_str());
 }
