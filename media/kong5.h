@@ -4,6 +4,8 @@
 // still playing), releases the previous bytes, and yields to pending events.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -26,9 +28,17 @@ class Kong5 {
   // The bytes of the clip last started (empty before the first).
   const std::vector<std::uint8_t>& ClipBuffer() const { return clipBuffer_; }
 
+  // Told of every clip as it starts, before the yield: its id and the screen
+  // that plays it (null when none was named). One listener at a time.
+  using ClipListener = std::function<void(std::int16_t id, const ui::Screen* screen)>;
+  void WhenClipStarts(ClipListener listener) { listener_ = std::move(listener); }
+
  private:
+  void Play(std::int16_t id, const ui::Screen* screen);
+
   ui::App& app_;
   std::vector<std::uint8_t> clipBuffer_;
+  ClipListener listener_;
 };
 
 }  // namespace media

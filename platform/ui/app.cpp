@@ -221,6 +221,8 @@ void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& f
 // --- input -----------------------------------------------------------------
 
 void App::Dispatch(const InputEvent& event) {
+  const HandlingRestore restore{handling_, handling_};
+  handling_ = {&event, nullptr};
   switch (event.kind) {
     case InputEvent::Kind::KeyDown:
       if (active_) active_->Form_KeyDown(event.key, event.shift);
@@ -248,6 +250,7 @@ void App::DispatchMouse(const InputEvent& raw) {
   Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
   auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler,
                      void (Screen::*formHandler)(int, int, float, float)) {
+    handling_.target = target;
     if (target) {
       if (handler) handler(ev.button, ev.shift, ev.x - target->ScreenLeft(), ev.y - target->ScreenTop());
     } else {
@@ -280,6 +283,7 @@ void App::DispatchMouse(const InputEvent& raw) {
         break;
       if (FrontScreen() == cap.screen && HitTest(*cap.screen->Elements(), ev.x, ev.y) == cap.element &&
           cap.element->Click) {
+        handling_.target = cap.element;
         cap.element->Click();
       }
       break;
@@ -417,6 +421,7 @@ void App::Run() {
     Pump();
     if (ended_) break;
     PresentIfDirty();
+    if (settled_) settled_();
     backend_.WaitInput(*this, NextDeadlineUs());
   }
 }

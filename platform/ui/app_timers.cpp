@@ -37,6 +37,9 @@ bool App::FireDueTimer() {
   due->dueUs_ += interval;
   if (due->dueUs_ <= now) due->dueUs_ = now + interval;
   due->order_ = ++timerOrder_;
+  // A tick inside the yield of an input's handler is not that input's.
+  const HandlingRestore restore{handling_, handling_};
+  handling_ = {};
   if (due->Tick) due->Tick();
   return true;
 }

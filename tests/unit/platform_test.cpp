@@ -285,6 +285,57 @@ TEST_F(PlatformTest, YieldRunsPendingEventsAndANestedHandlerMayCloseTheScreen) {
                            "A.Activate", "B closed"}));
 }
 
+// What a screen reader's announcements read: the input event whose handlers
+// run, with the element it went to, also inside their yield, but not in a
+// timer's tick that comes there.
+TEST_F(PlatformTest, HandlersKnowTheirInputAndItsElementButATickInTheirYieldDoesNot) {
+  a.Show();
+  auto& e = a.E();
+  Lines seen;
+  auto look = [&](const std::string& who) {
+    const InputEvent* input = app.InputBeingHandled();
+    const ui::Element* target = app.InputTarget();
+    const std::string kind = !input                                       ? "none"
+                             : input->kind == InputEvent::Kind::MouseUp   ? "release"
+                             : input->kind == InputEvent::Kind::KeyDown   ? "key"
+                             : input->kind == InputEvent::Kind::MouseDown ? "press"
+                                                                          : "other";
+    seen.push_back(who + ": " + kind + " " + (target ? target->Name() : "-"));
+  };
+  e.Top.MouseDown = [&](int, int, float, float) { look("press"); };
+  e.Top.Click = [&] {
+    look("click");
+    app.DoEvents();
+    look("after its yield");
+  };
+  a.onTick = [&] { look("tick"); };
+  a.onKey = [&] { look("key"); };
+  e.Timer1.Enabled = true;
+  backend.QueueMouse(InputEvent::Kind::MouseDown, 150, 150);
+  backend.QueueMouse(InputEvent::Kind::MouseUp, 150, 150);
+  backend.QueueKey(InputEvent::Kind::KeyDown, 27);
+  backend.PumpLate(100);  // the tick falls due while the click is handled
+  EXPECT_EQ(seen, (Lines{"press: press Top", "click: release Top", "key: key -", "tick: none -",
+                         "after its yield: release Top"}));
+  EXPECT_EQ(app.InputBeingHandled(), nullptr);
+  EXPECT_EQ(app.InputTarget(), nullptr);
+}
+
+// The loop settles once everything pending is handled and the frame shown,
+// before each sleep.
+TEST_F(PlatformTest, TheLoopSettlesAfterPresentingBeforeEachSleep) {
+  a.Show();
+  Lines settled;
+  app.WhenSettled([&] {
+    settled.push_back("settled after " + std::to_string(backend.PresentCount()) + " presents, " +
+                      (app.NeedsRedraw() ? "something to draw" : "nothing to draw"));
+    if (settled.size() == 2) app.RequestEnd();
+  });
+  app.Run();
+  EXPECT_EQ(settled, (Lines{"settled after 1 presents, nothing to draw", "settled after 1 presents, nothing to draw"}));
+  app.WhenSettled(nullptr);
+}
+
 TEST_F(PlatformTest, OverdueTimerFiresOnceAndTimersInsideAYieldRunInDeadlineOrder) {
   a.Show();
   auto& t = a.E().Timer1;
