@@ -53,6 +53,7 @@ void Form111::PlaceCross(int N) {
     e.Image1(N + 8).Picture = store.RedCross();
     e.Image1(N - 1).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoCross();
+    SetFocusCell(N);
     TurnState = 1;
     PlaySoundResource(sounds::kMark);
     TestLines(Side::Crosses, N);
@@ -75,6 +76,7 @@ void Form111::PlaceNought(int N) {
     e.Image1(N - 1).Picture = store.RedNought();
     e.Image1(N + 8).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoNought();
+    SetFocusCell(N);
     TurnState = 0;
     PlaySoundResource(sounds::kMark);
     TestLines(Side::Noughts, N);
