@@ -1,13 +1,17 @@
-// Starts the game: the SDL backend, the App, the five screens; then the WAIT
-// screen is shown and the event loop runs until the player leaves.
+// Starts the game: the SDL backend, the App, the five screens, what a screen
+// reader is told of them; then the WAIT screen is shown and the event loop
+// runs until the player leaves.
 #include <malloc.h>
 
 #include <cstdio>
+#include <string>
 
 #include "media/pictures.h"
+#include "platform/atk/screen_reader.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
+#include "screens/accessible.h"
 #include "screens/forms.h"
 
 int main() {
@@ -23,6 +27,7 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
+  const std::string sessionBus = a11y::SessionBusAddress();  // before the backend hides it from SDL
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
   if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
   ui::SdlBackend backend(window);
@@ -32,6 +37,8 @@ int main() {
   }
   ui::App app(backend);
   screens::Forms forms(app);
+  screens::AccessibleGame accessible(forms);
+  a11y::ScreenReaderBridge reader(window.title, sessionBus, app, backend, [&] { return accessible.Describe(); });
   try {
     forms.Start();
     app.Run();
