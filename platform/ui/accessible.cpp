@@ -6,9 +6,14 @@ namespace ui {
 
 namespace {
 
-// The frame's own object that says its announcements; no described key
+// The frame's own objects that say its announcements; no described key
 // starts with '#'.
 const char* const kNotificationKey = "#notification";
+// A reader reads an announcement's object when it comes to its event, which
+// may be after the next announcements: a few stay in the frame.
+constexpr std::size_t kNotificationsKept = 4;
+
+bool IsNotification(const AccessibleObject& object) { return object.key.rfind(kNotificationKey, 0) == 0; }
 
 std::uint32_t StatesOf(const AccessibleNode& node) {
   std::uint32_t states = accessible::kShowing;
@@ -97,7 +102,7 @@ void AccessibleTree::UpdateChildren(int parent, const std::vector<AccessibleNode
   }
   for (std::size_t j = old.size(); j-- > 0;) {
     const int id = old[j];
-    if (id != notification_ && std::find(kept.begin(), kept.end(), id) == kept.end()) Remove(id, events);
+    if (!IsNotification(At(id)) && std::find(kept.begin(), kept.end(), id) == kept.end()) Remove(id, events);
   }
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (kept[i] >= 0) {
@@ -122,6 +127,7 @@ void AccessibleTree::Remove(int id, AccessibleEvents& events) {
 void AccessibleTree::Forget(int id) {
   for (int child : At(id).children) Forget(child);
   if (id == focused_) focused_ = -1;
+  if (id == notification_) notification_ = -1;
   objects_.erase(id);
 }
 
@@ -140,15 +146,9 @@ void AccessibleTree::OpenFrame(const AccessibleScreen& screen, AccessibleEvents&
   node.role = AccessibleRole::Frame;
   node.name = screen.name;
   node.children = screen.children;
-  AccessibleNode notification;
-  notification.key = kNotificationKey;
-  notification.role = AccessibleRole::Notification;
-  node.children.push_back(notification);
   frame_ = Create(kRoot, node);
   frameKey_ = screen.key;
   At(frame_).description = screen.description;
-  notification_ = At(frame_).children.back();
-  At(notification_).states &= ~accessible::kShowing;  // until it has something to say
   At(kRoot).children.push_back(frame_);
   events.Added(At(kRoot), static_cast<int>(At(kRoot).children.size()) - 1, At(frame_));
   SetState(frame_, accessible::kActive, true, events);
@@ -166,6 +166,29 @@ void AccessibleTree::CloseFrame(AccessibleEvents& events) {
   focused_ = -1;
   notification_ = -1;
   frameKey_.clear();
+}
+
+// Each announcement is an object of its own, shown once it is in the frame:
+// its name never changes under a reader that comes to it late. The one
+// before is no longer shown; the oldest goes.
+void AccessibleTree::Announce(const std::string& text, AccessibleEvents& events) {
+  AccessibleNode said;
+  said.key = kNotificationKey + std::to_string(++announcements_);
+  said.role = AccessibleRole::Notification;
+  said.name = text;
+  const int id = Create(frame_, said);
+  At(id).states &= ~accessible::kShowing;
+  std::vector<int>& children = At(frame_).children;
+  children.push_back(id);
+  events.Added(At(frame_), static_cast<int>(children.size()) - 1, At(id));
+  SetState(id, accessible::kShowing, true, events);
+  if (notification_ >= 0) SetState(notification_, accessible::kShowing, false, events);
+  notification_ = id;
+  std::vector<int> notes;
+  for (int child : At(frame_).children) {
+    if (IsNotification(At(child))) notes.push_back(child);
+  }
+  if (notes.size() > kNotificationsKept) Remove(notes.front(), events);
 }
 
 void AccessibleTree::Activate(AccessibleEvents& events) {
@@ -201,11 +224,7 @@ void AccessibleTree::Show(const AccessibleScreen* screen, AccessibleEvents& even
       if (focused_ >= 0) SetState(focused_, accessible::kFocused, true, events);
     }
   }
-  if (screen->announcement.empty()) return;
-  SetState(notification_, accessible::kShowing, false, events);
-  At(notification_).name = screen->announcement;
-  events.NameChanged(At(notification_));
-  SetState(notification_, accessible::kShowing, true, events);
+  if (!screen->announcement.empty()) Announce(screen->announcement, events);
 }
 
 }  // namespace ui

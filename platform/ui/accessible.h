@@ -97,14 +97,15 @@ class AccessibleTree {
   // -1 when no screen is in front.
   int Frame() const { return frame_; }
   int Focused() const;
-  // The object that says the announcements aloud, in the frame in front.
+  // The object that says the last announcement aloud, in the frame in
+  // front; -1 before the first.
   int Notification() const { return notification_; }
 
   // Brings the tree to `screen` (null: none in front), telling `events` of
   // every change: a new frame replaces the old one and is activated; within
   // the same frame, objects are matched by key, added, removed, renamed and
   // their states changed; then the focus moves, and the announcement is
-  // shown by the frame's notification.
+  // shown by a notification of its own in the frame.
   void Show(const AccessibleScreen* screen, AccessibleEvents& events);
   // Tells the frame in front's activation and focus again, for a reader
   // that has only just begun to listen.
@@ -121,12 +122,14 @@ class AccessibleTree {
   int FindKey(int from, const std::string& key) const;
   void OpenFrame(const AccessibleScreen& screen, AccessibleEvents& events);
   void CloseFrame(AccessibleEvents& events);
+  void Announce(const std::string& text, AccessibleEvents& events);
 
   std::map<int, AccessibleObject> objects_;
   int nextId_ = 1;
   int frame_ = -1;
   int focused_ = -1;  // -1: the frame
   int notification_ = -1;
+  int announcements_ = 0;
   std::string frameKey_;
 };
 

@@ -124,14 +124,19 @@ TEST(AccessibleTreeTest, TellsEachChangeInOrder) {
        {"remove yes from ask at 1", "add yes to ask at 2"}},
       {"the focus back on the frame", {kAsk}, &noFocus, {"yes focused off"}},
       {"the focus moves", {kAsk}, &focusNo, {"yes focused off", "no focused on"}},
-      {"an announcement: the notification named, then shown",
+      {"an announcement: a notification of its own added to the frame, then shown",
        {kAsk},
        &said,
-       {"#notification named Not your turn.", "#notification showing on"}},
-      {"the next one: hidden, renamed, shown again",
+       {"add #notification1 to ask at 3", "#notification1 showing on"}},
+      {"the next one: another, shown; the one before no longer",
        {kAsk, said},
        &saidAgain,
-       {"#notification showing off", "#notification named Cross centre.", "#notification showing on"}},
+       {"add #notification2 to ask at 4", "#notification2 showing on", "#notification1 showing off"}},
+      {"a few are kept, then the oldest goes",
+       {kAsk, said, saidAgain, said, saidAgain},
+       &said,
+       {"add #notification5 to ask at 7", "#notification5 showing on", "#notification4 showing off",
+        "remove #notification1 from ask at 3"}},
       {"another screen: the old frame deactivated and removed, the new one added and activated",
        {kAsk},
        &board,
@@ -171,11 +176,8 @@ TEST(AccessibleTreeTest, HoldsTheScreenAsDescribed) {
   EXPECT_EQ(tree.Root().children, std::vector<int>{frame->id});
   EXPECT_EQ(frame->name, "game screen");
   EXPECT_EQ(frame->role, AccessibleRole::Frame);
-  ASSERT_EQ(frame->children.size(), 3u);
-  EXPECT_EQ(frame->children.back(), tree.Notification());
-  const ui::AccessibleObject& notification = *tree.Find(tree.Notification());
-  EXPECT_EQ(notification.role, AccessibleRole::Notification);
-  EXPECT_EQ(notification.states & ui::accessible::kShowing, 0u) << "nothing said yet";
+  ASSERT_EQ(frame->children.size(), 2u);
+  EXPECT_EQ(tree.Notification(), -1) << "nothing said yet";
   namespace s = ui::accessible;
   EXPECT_EQ(frame->states, s::kShowing | s::kEnabled | s::kActive);
   const ui::AccessibleObject& one = *tree.Find(frame->children[0]);
@@ -186,6 +188,22 @@ TEST(AccessibleTreeTest, HoldsTheScreenAsDescribed) {
   EXPECT_EQ(second.parent, crosses.id);
   EXPECT_EQ(second.states, s::kShowing | s::kEnabled | s::kFocusable | s::kFocused);
   EXPECT_EQ(tree.Focused(), second.id);
+
+  // An announcement: the last of the frame's objects, shown; the described
+  // objects before it whatever comes and goes.
+  AccessibleScreen said = game;
+  said.announcement = "Cross top centre.";
+  said.children.push_back(Node("crosses.3"));
+  tree.Show(&said, recorder);
+  ASSERT_EQ(frame->children.size(), 4u);
+  EXPECT_EQ(frame->children.back(), tree.Notification());
+  EXPECT_EQ(tree.Find(frame->children[2])->key, "crosses.3");
+  const ui::AccessibleObject& notification = *tree.Find(tree.Notification());
+  EXPECT_EQ(notification.role, AccessibleRole::Notification);
+  EXPECT_EQ(notification.name, "Cross top centre.");
+  EXPECT_EQ(notification.states, s::kShowing | s::kEnabled);
+  tree.Show(&game, recorder);
+  EXPECT_EQ(frame->children.size(), 3u) << "crosses.3 gone, the notification kept";
 
   // Told again for a reader that has just begun to listen; nothing changes.
   recorder.told.clear();
