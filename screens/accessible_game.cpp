@@ -28,6 +28,8 @@ bool IsNought(Mark mark) { return mark == Mark::Nought || mark == Mark::RedNough
 
 const char* const kStrengthNames[] = {"easy", "normal", "hard"};
 
+constexpr std::size_t kRefusalsKept = 3;
+
 }  // namespace
 
 AccessibleGame::AccessibleGame(Forms& forms) : forms_(forms) {
@@ -129,6 +131,9 @@ void AccessibleGame::ClipStarted(std::int16_t id, const ui::Screen* screen) {
   }
   const ui::InputEvent* input = forms_.app.InputBeingHandled();
   if (id != sounds::kRefused || !input) return;
+  // Only the last few are said; with nothing describing the game (no
+  // screen reader), none is kept longer.
+  if (heard_.size() >= kRefusalsKept) heard_.erase(heard_.begin());
   for (int k = 0; k < 18; ++k) {
     if (target == &e.Image1(k)) {
       heard_.push_back(Sentence(std::string(PlaceOfCell(k < 9 ? k + 1 : k - 8)) + " is taken"));

@@ -312,6 +312,15 @@ TEST_F(SaidAloudTest, ThePlayersOwnNought) {
   });
 }
 
+// Refusals heard between two descriptions: the last three are said, and no
+// more are kept when nothing describes the game.
+TEST_F(SaidAloudTest, AtMostThreeRefusalsAtOnce) {
+  Cell(5);
+  EXPECT_EQ(Said(), "Cross centre.");
+  for (int i = 0; i < 5; ++i) ClickOn(Main().Image1(13));
+  EXPECT_EQ(Said(), "Centre is taken. Centre is taken. Centre is taken.");
+}
+
 // What the main screen did while another screen was in front is said when
 // it comes back.
 TEST_F(SaidAloudTest, TheComputersMoveBehindHelp) {
