@@ -140,6 +140,15 @@ int AccessibleTree::FindKey(int from, const std::string& key) const {
   return -1;
 }
 
+// The focus on `wanted`, or on the frame itself when it is -1.
+void AccessibleTree::MoveFocus(int wanted, AccessibleEvents& events) {
+  const int from = Focused();
+  const int to = wanted >= 0 ? wanted : frame_;
+  if (from != to) SetState(from, accessible::kFocused, false, events);
+  focused_ = wanted;
+  SetState(to, accessible::kFocused, true, events);
+}
+
 void AccessibleTree::OpenFrame(const AccessibleScreen& screen, AccessibleEvents& events) {
   AccessibleNode node;
   node.key = screen.key;
@@ -148,13 +157,13 @@ void AccessibleTree::OpenFrame(const AccessibleScreen& screen, AccessibleEvents&
   node.children = screen.children;
   frame_ = Create(kRoot, node);
   frameKey_ = screen.key;
+  At(frame_).states |= accessible::kFocusable;
   At(frame_).description = screen.description;
   At(kRoot).children.push_back(frame_);
   events.Added(At(kRoot), static_cast<int>(At(kRoot).children.size()) - 1, At(frame_));
   SetState(frame_, accessible::kActive, true, events);
   events.WindowActivated(At(frame_));
-  focused_ = screen.focus.empty() ? -1 : FindKey(frame_, screen.focus);
-  if (focused_ >= 0) SetState(focused_, accessible::kFocused, true, events);
+  MoveFocus(screen.focus.empty() ? -1 : FindKey(frame_, screen.focus), events);
 }
 
 void AccessibleTree::CloseFrame(AccessibleEvents& events) {
@@ -195,7 +204,7 @@ void AccessibleTree::Activate(AccessibleEvents& events) {
   if (frame_ < 0) return;
   events.StateChanged(At(frame_), accessible::kActive, true);
   events.WindowActivated(At(frame_));
-  if (focused_ >= 0) events.StateChanged(At(focused_), accessible::kFocused, true);
+  events.StateChanged(At(Focused()), accessible::kFocused, true);
 }
 
 void AccessibleTree::Show(const AccessibleScreen* screen, AccessibleEvents& events) {
@@ -217,12 +226,7 @@ void AccessibleTree::Show(const AccessibleScreen* screen, AccessibleEvents& even
       events.DescriptionChanged(frame);
     }
     UpdateChildren(frame_, screen->children, events);
-    const int wanted = screen->focus.empty() ? -1 : FindKey(frame_, screen->focus);
-    if (wanted != focused_) {
-      if (focused_ >= 0) SetState(focused_, accessible::kFocused, false, events);
-      focused_ = wanted;
-      if (focused_ >= 0) SetState(focused_, accessible::kFocused, true, events);
-    }
+    MoveFocus(screen->focus.empty() ? -1 : FindKey(frame_, screen->focus), events);
   }
   if (!screen->announcement.empty()) Announce(screen->announcement, events);
 }

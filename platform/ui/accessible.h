@@ -93,8 +93,8 @@ class AccessibleTree {
   static constexpr int kRoot = 0;
   const AccessibleObject& Root() const { return objects_.at(kRoot); }
   const AccessibleObject* Find(int id) const;
-  // The frame in front and its focused object (the frame when no other),
-  // -1 when no screen is in front.
+  // The frame in front and its focused object (the frame itself when no
+  // other has the focus), -1 when no screen is in front.
   int Frame() const { return frame_; }
   int Focused() const;
   // The object that says the last announcement aloud, in the frame in
@@ -123,6 +123,7 @@ class AccessibleTree {
   void OpenFrame(const AccessibleScreen& screen, AccessibleEvents& events);
   void CloseFrame(AccessibleEvents& events);
   void Announce(const std::string& text, AccessibleEvents& events);
+  void MoveFocus(int wanted, AccessibleEvents& events);
 
   std::map<int, AccessibleObject> objects_;
   int nextId_ = 1;

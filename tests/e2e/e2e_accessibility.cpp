@@ -375,7 +375,8 @@ std::vector<std::string> OrcaReader::Stop() {
 std::vector<std::string> TreeLines(const std::string& application, const std::optional<ui::AccessibleScreen>& screen) {
   std::vector<std::string> lines{"application " + Quoted(application) + " [enabled showing]"};
   if (!screen) return lines;
-  std::string frame = "  frame " + Quoted(screen->name) + " [active enabled showing]";
+  std::string frame = "  frame " + Quoted(screen->name) + " [active enabled focusable " +
+                      (screen->focus.empty() ? "focused " : "") + "showing]";
   if (!screen->description.empty()) frame += " description=" + Quoted(screen->description);
   lines.push_back(frame);
   for (const ui::AccessibleNode& node : screen->children) AddNode(node, screen->focus, 2, lines);

@@ -117,12 +117,12 @@ TEST(AccessibleTreeTest, TellsEachChangeInOrder) {
       {"an object renamed, one gone; the focused one gone with it",
        {kAsk},
        &renamed,
-       {"remove yes from ask at 1", "question named REALLY?"}},
+       {"remove yes from ask at 1", "question named REALLY?", "ask focused on"}},
       {"an object that moved before one it followed is taken out and put in again",
        {kAsk},
        &swapped,
-       {"remove yes from ask at 1", "add yes to ask at 2"}},
-      {"the focus back on the frame", {kAsk}, &noFocus, {"yes focused off"}},
+       {"remove yes from ask at 1", "add yes to ask at 2", "ask focused on"}},
+      {"the focus back on the frame", {kAsk}, &noFocus, {"yes focused off", "ask focused on"}},
       {"the focus moves", {kAsk}, &focusNo, {"yes focused off", "no focused on"}},
       {"an announcement: a notification of its own added to the frame, then shown",
        {kAsk},
@@ -137,15 +137,15 @@ TEST(AccessibleTreeTest, TellsEachChangeInOrder) {
        &said,
        {"add #notification5 to ask at 7", "#notification5 showing on", "#notification4 showing off",
         "remove #notification1 from ask at 3"}},
-      {"another screen: the old frame deactivated and removed, the new one added and activated",
+      {"another screen: the old frame deactivated and removed, the new one added, activated and focused",
        {kAsk},
        &board,
        {"ask active off", "deactivate ask", "remove ask from application at 0", "add game to application at 0",
-        "game active on", "activate game"}},
+        "game active on", "activate game", "game focused on"}},
       {"an object inside another renamed, one added, the focus on it",
        {board},
        &played,
-       {"crosses.1 named top left: cross", "add two to game at 1", "crosses.1 focused on"}},
+       {"crosses.1 named top left: cross", "add two to game at 1", "game focused off", "crosses.1 focused on"}},
       {"a choice checked", {choice}, &chosen, {"two checked on"}},
       {"no screen in front", {kAsk}, nullptr, {"ask active off", "deactivate ask", "remove ask from application at 0"}},
   };
@@ -179,7 +179,7 @@ TEST(AccessibleTreeTest, HoldsTheScreenAsDescribed) {
   ASSERT_EQ(frame->children.size(), 2u);
   EXPECT_EQ(tree.Notification(), -1) << "nothing said yet";
   namespace s = ui::accessible;
-  EXPECT_EQ(frame->states, s::kShowing | s::kEnabled | s::kActive);
+  EXPECT_EQ(frame->states, s::kShowing | s::kEnabled | s::kFocusable | s::kActive) << "its focus on a cell";
   const ui::AccessibleObject& one = *tree.Find(frame->children[0]);
   EXPECT_EQ(one.states, s::kShowing | s::kEnabled | s::kCheckable | s::kChecked);
   const ui::AccessibleObject& crosses = *tree.Find(frame->children[1]);
