@@ -137,6 +137,7 @@ void AccessibleGame::ClipStarted(std::int16_t id, const ui::Screen* screen) {
   for (int k = 0; k < 18; ++k) {
     if (target == &e.Image1(k)) {
       heard_.push_back(Sentence(std::string(PlaceOfCell(k < 9 ? k + 1 : k - 8)) + " is taken"));
+      forms_.app.NoteChange();
       return;
     }
   }
@@ -144,6 +145,7 @@ void AccessibleGame::ClipStarted(std::int16_t id, const ui::Screen* screen) {
                 input->key <= ui::keys::kNumpad0 + 9;
   for (int k = 1; k <= 18; ++k) onCell = onCell || target == &e.ImgAnnTool(k);
   if (onCell) heard_.push_back(e.ResultShown() ? "The game is over." : "Not your turn.");
+  forms_.app.NoteChange();  // something to say, though no element shows it
 }
 
 }  // namespace screens

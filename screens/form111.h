@@ -189,10 +189,7 @@ class Form111 : public ui::Form<Form111Elements> {
   // first move of a game. A screen reader's focus and a gamepad's focus ring
   // are on this cell.
   int FocusCell() const { return IsLoaded() && focusLoad_ == LoadSerial() ? focusCell_ : 0; }
-  void SetFocusCell(int cell) {
-    focusCell_ = cell;
-    focusLoad_ = LoadSerial();
-  }
+  void SetFocusCell(int cell);
 
   // The author credit line that the credit hot spot puts into the title's tooltip.
   static constexpr const char* kCreditLine = " Tic-Tac-Toe (c) 2026 by Wren Halloway ";

@@ -83,6 +83,13 @@ void Form111::PlaceNought(int N) {
   });
 }
 
+// A change of what a screen reader is told, though no element shows it.
+void Form111::SetFocusCell(int cell) {
+  focusCell_ = cell;
+  focusLoad_ = LoadSerial();
+  app().NoteChange();
+}
+
 // The board as the elements record it. A cell is free while both of its cell
 // buttons are up; a taken cell holds the mark its demo cell shows, recognised
 // by picture object. The WAIT screen that holds the marks is reached only for

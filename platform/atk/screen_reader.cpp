@@ -75,8 +75,13 @@ void ScreenReaderBridge::Dispatch(ui::App&, std::span<const pollfd> fds) {
 void ScreenReaderBridge::Settled() {
   if (phase_ == Phase::NotAsked) phase_ = status_->Ask(sessionBus_, app_.NowUs()) ? Phase::Asking : Phase::Off;
   if (phase_ != Phase::On) return;
-  const std::optional<ui::AccessibleScreen> screen = describe_();
-  gShown->tree->Show(screen ? &*screen : nullptr, *gShown->objects);
+  // Described afresh only when something changed: a tick that changed
+  // nothing (the main screen's, five times a second) costs nothing more.
+  if (!described_ || *described_ != app_.Changes()) {
+    described_ = app_.Changes();
+    const std::optional<ui::AccessibleScreen> screen = describe_();
+    gShown->tree->Show(screen ? &*screen : nullptr, *gShown->objects);
+  }
   if (gShown->objects->TakeNewListener()) gShown->tree->Activate(*gShown->objects);
 }
 

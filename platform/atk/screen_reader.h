@@ -7,6 +7,7 @@
 // context runs in the game's sleep (GlibLoop). With it off, none of them is
 // ever loaded.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ class ScreenReaderBridge : public ui::WaitSource {
   ui::Backend& backend_;
   Describe describe_;
   Phase phase_ = Phase::NotAsked;
+  std::optional<std::uint64_t> described_;  // the App's changes when last described
   std::unique_ptr<DesktopStatus> status_;
 };
 

@@ -115,6 +115,7 @@ void App::ClearPaintOf(Screen& screen) {
 }
 
 void App::ScreenShown(Screen& screen) {
+  ++changes_;
   const bool wasFront = FrontScreen() == &screen;
   if (!wasFront) {
     zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), &screen), zorder_.end());
@@ -137,6 +138,7 @@ void App::Activate(Screen* screen) {
 }
 
 void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
+  ++changes_;
   // Its timers stop at once; the elements themselves are freed only when
   // the outermost event has finished, since a handler may still hold them.
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](Timer* t) { return !t->OwnerScreen(); }),

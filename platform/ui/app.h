@@ -86,6 +86,12 @@ class App {
   // event, and the element it went to (null for a key, or the screen itself).
   const InputEvent* InputBeingHandled() const { return handling_.event; }
   const Element* InputTarget() const { return handling_.target; }
+  // Counts each change of an element's property and each screen loaded,
+  // shown or closed: what the screens show, and a screen reader is told,
+  // changes only with it. What no property shows (a clip heard that a reader
+  // is told of) is noted as a change too.
+  std::uint64_t Changes() const { return changes_; }
+  void NoteChange() { ++changes_; }
   // The visible tooltip's text, empty when none is shown.
   const std::string& TooltipText() const { return tooltipText_; }
   // The size of a tooltip's text (regular weight), in points.
@@ -148,6 +154,7 @@ class App {
 
   Backend& backend_;
   std::function<void()> settled_;
+  std::uint64_t changes_ = 0;
   struct Handling {
     const InputEvent* event = nullptr;
     const Element* target = nullptr;

@@ -72,6 +72,7 @@ void CollectTimers(const Container& c, std::vector<Timer*>& out) {
 }  // namespace
 
 void App::ScreenLoaded(Screen& screen) {
+  ++changes_;
   std::vector<Timer*> timers;
   CollectTimers(*screen.Elements(), timers);
   for (Timer* t : timers) TimerChanged(*t, true);

@@ -336,6 +336,38 @@ TEST_F(PlatformTest, TheLoopSettlesAfterPresentingBeforeEachSleep) {
   app.WhenSettled(nullptr);
 }
 
+// What is shown changes only with an element's property or a screen: a
+// screen reader's description is made again only when these are counted.
+TEST_F(PlatformTest, CountsEachChangeOfAPropertyOrAScreen) {
+  std::uint64_t last = app.Changes();
+  auto changed = [&] {
+    const bool moved = app.Changes() != last;
+    last = app.Changes();
+    return moved;
+  };
+  a.Show();
+  EXPECT_TRUE(changed()) << "loaded and shown";
+  auto& e = a.E();
+  e.Top.Left = 30;
+  EXPECT_TRUE(changed());
+  e.Top.Left = 30;
+  EXPECT_FALSE(changed()) << "the same value again";
+  e.Top.ToolTipText = "Help";
+  EXPECT_FALSE(changed()) << "a tooltip is drawn only when the pointer rests";
+  e.Timer1.Enabled = true;
+  EXPECT_TRUE(changed());
+  a.onTick = nullptr;
+  backend.Advance(300);
+  EXPECT_FALSE(changed()) << "ticks that change nothing";
+  a.onTick = [&] { e.Top.Visible = false; };
+  backend.Advance(100);
+  EXPECT_TRUE(changed());
+  b.Show();
+  EXPECT_TRUE(changed());
+  b.Close();
+  EXPECT_TRUE(changed());
+}
+
 TEST_F(PlatformTest, OverdueTimerFiresOnceAndTimersInsideAYieldRunInDeadlineOrder) {
   a.Show();
   auto& t = a.E().Timer1;
