@@ -28,16 +28,31 @@ bool Find(void* handle, const char* name, Function& function) {
 }
 
 // The session bus's client library, to ask whether accessibility is on.
-#define A11Y_DBUS_FUNCTIONS(F)                                                                                     \
-  F(dbus_error_init)                                                                                               \
-  F(dbus_error_free)                                                                                               \
-  F(dbus_connection_open_private) F(dbus_connection_set_exit_on_disconnect) F(dbus_connection_set_watch_functions) \
-      F(dbus_connection_close) F(dbus_connection_unref) F(dbus_connection_send) F(dbus_connection_pop_message)     \
-          F(dbus_watch_get_unix_fd) F(dbus_watch_get_flags) F(dbus_watch_get_enabled) F(dbus_watch_handle)         \
-              F(dbus_message_new_method_call) F(dbus_message_set_auto_start) F(dbus_message_append_args)           \
-                  F(dbus_message_unref) F(dbus_message_get_type) F(dbus_message_get_reply_serial)                  \
-                      F(dbus_message_iter_init) F(dbus_message_iter_get_arg_type) F(dbus_message_iter_recurse)     \
-                          F(dbus_message_iter_next) F(dbus_message_iter_get_basic)
+#define A11Y_DBUS_FUNCTIONS(F)              \
+  F(dbus_error_init)                        \
+  F(dbus_error_free)                        \
+  F(dbus_connection_open_private)           \
+  F(dbus_connection_set_exit_on_disconnect) \
+  F(dbus_connection_set_watch_functions)    \
+  F(dbus_connection_close)                  \
+  F(dbus_connection_unref)                  \
+  F(dbus_connection_send)                   \
+  F(dbus_connection_pop_message)            \
+  F(dbus_watch_get_unix_fd)                 \
+  F(dbus_watch_get_flags)                   \
+  F(dbus_watch_get_enabled)                 \
+  F(dbus_watch_handle)                      \
+  F(dbus_message_new_method_call)           \
+  F(dbus_message_set_auto_start)            \
+  F(dbus_message_append_args)               \
+  F(dbus_message_unref)                     \
+  F(dbus_message_get_type)                  \
+  F(dbus_message_get_reply_serial)          \
+  F(dbus_message_iter_init)                 \
+  F(dbus_message_iter_get_arg_type)         \
+  F(dbus_message_iter_recurse)              \
+  F(dbus_message_iter_next)                 \
+  F(dbus_message_iter_get_basic)
 
 struct DBusLibrary {
   void* handle = nullptr;
@@ -54,15 +69,33 @@ struct DBusLibrary {
 };
 
 // GLib, GObject, ATK and ATK's bridge to AT-SPI, which a screen reader reads.
-#define A11Y_ATK_FUNCTIONS(F)                                                                                       \
-  F(g_main_context_default)                                                                                         \
-  F(g_main_context_acquire)                                                                                         \
-  F(g_main_context_prepare) F(g_main_context_query) F(g_main_context_check) F(g_main_context_dispatch) F(g_strndup) \
-      F(g_type_register_static) F(g_type_add_interface_static) F(g_type_class_ref) F(g_object_new) F(g_object_ref)  \
-          F(g_object_unref) F(g_signal_emit_by_name) F(atk_object_get_type) F(atk_window_get_type)                  \
-              F(atk_text_get_type) F(atk_util_get_type) F(atk_object_set_name) F(atk_object_set_description)        \
-                  F(atk_object_set_role) F(atk_object_set_parent) F(atk_object_notify_state_change)                 \
-                      F(atk_state_set_new) F(atk_state_set_add_state) F(atk_bridge_adaptor_init)
+#define A11Y_ATK_FUNCTIONS(F)       \
+  F(g_main_context_default)         \
+  F(g_main_context_acquire)         \
+  F(g_main_context_prepare)         \
+  F(g_main_context_query)           \
+  F(g_main_context_check)           \
+  F(g_main_context_dispatch)        \
+  F(g_strndup)                      \
+  F(g_type_register_static)         \
+  F(g_type_add_interface_static)    \
+  F(g_type_class_ref)               \
+  F(g_object_new)                   \
+  F(g_object_ref)                   \
+  F(g_object_unref)                 \
+  F(g_signal_emit_by_name)          \
+  F(atk_object_get_type)            \
+  F(atk_window_get_type)            \
+  F(atk_text_get_type)              \
+  F(atk_util_get_type)              \
+  F(atk_object_set_name)            \
+  F(atk_object_set_description)     \
+  F(atk_object_set_role)            \
+  F(atk_object_set_parent)          \
+  F(atk_object_notify_state_change) \
+  F(atk_state_set_new)              \
+  F(atk_state_set_add_state)        \
+  F(atk_bridge_adaptor_init)
 
 struct AtkLibrary {
   A11Y_ATK_FUNCTIONS(A11Y_FUNCTION)
