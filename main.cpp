@@ -1,16 +1,20 @@
-// Starts the game: the SDL backend, the App, the five screens; then the WAIT
-// screen is shown and the event loop runs until the player leaves.
+// Starts the game: the SDL backend, the App, the five screens, what a screen
+// reader is told of them; then the WAIT screen is shown and the event loop
+// runs until the player leaves.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "media/pictures.h"
 #include "platform/pads/pad_source.h"
+#include "platform/atk/screen_reader.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
+#include "screens/accessible.h"
 #include "screens/forms.h"
 
 namespace {
@@ -48,6 +52,7 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The benchmark hands the game a descriptor for its timer trace.
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
+  const std::string sessionBus = a11y::SessionBusAddress();  // before the backend hides it from SDL
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
   if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
   ui::SdlBackend backend(window);
@@ -60,6 +65,8 @@ int main() {
   // Gamepads, watched in the same sleep; a test may hand the game a pipe
   // that attaches and presses virtual ones.
   ui::PadSource pads(backend, ui::trace::DescriptorFromEnvironment("TICTACTOE_PAD_SCRIPT_FD"));
+  screens::AccessibleGame accessible(forms);
+  a11y::ScreenReaderBridge reader(window.title, sessionBus, app, backend, [&] { return accessible.Describe(); });
   try {
     forms.Start();
     app.Run();

@@ -18,9 +18,28 @@ struct Kind {
   bool fails = false;
 };
 
+// A bus's socket, as the environment variable `name` gives its address
+// ("unix:path=" or "unix:abstract=", the latter as strace shows it, with an @).
+std::vector<std::string> BusSockets(const char* name) {
+  const char* address = std::getenv(name);
+  std::vector<std::string> sockets;
+  if (!address) return sockets;
+  const std::string all = address;
+  for (const char* key : {"unix:path=", "unix:abstract="}) {
+    const std::size_t at = all.find(key);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + std::string(key).size();
+    const std::string path = all.substr(from, all.find_first_of(",;", from) - from);
+    sockets.push_back(std::string(key) == "unix:abstract=" ? "@" + path : path);
+  }
+  return sockets;
+}
+
 // First match wins, so the narrower kinds come first.
 std::vector<Kind> Kinds() {
   return {
+      {"session bus: asked whether the desktop's accessibility is on", BusSockets("DBUS_SESSION_BUS_ADDRESS")},
+      {"accessibility bus (accessibility on, bench/run --accessibility)", BusSockets("BENCH_ACCESSIBILITY_BUS")},
       {"locale, text conversion and compose tables (libc, Xlib)",
        {"/usr/lib/locale/", "/usr/share/locale/", "/usr/lib/x86_64-linux-gnu/gconv/", "/usr/share/X11/locale/",
         "~/.XCompose", "/var/cache/libx11/"}},

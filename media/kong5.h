@@ -5,6 +5,8 @@
 // The clip's way from there to the speaker: docs/sound.md.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ui {
 class App;
@@ -23,8 +25,16 @@ class Kong5 {
   // meanwhile closed it, or closed and loaded it again.
   bool PlaySoundResource(std::int16_t id, const ui::Screen& screen);
 
+  // Told of every clip as it starts, before the yield: its id and the screen
+  // that plays it (null when none was named). One listener at a time.
+  using ClipListener = std::function<void(std::int16_t id, const ui::Screen* screen)>;
+  void WhenClipStarts(ClipListener listener) { listener_ = std::move(listener); }
+
  private:
+  void Play(std::int16_t id, const ui::Screen* screen);
+
   ui::App& app_;
+  ClipListener listener_;
 };
 
 }  // namespace media

@@ -91,6 +91,17 @@ struct Form111Elements : ui::ElementSet {
   // The last mover, recorded by the mascot's place (Form111::kMascotPastDemo).
   bool MascotOverCrosses() const;
   bool MascotOverNoughts() const;
+  bool TitleShown() const { return Image5.Visible; }  // the title, until a game ends
+  // The mark cell N's demo cell shows, one of the WAIT screen's mark pictures
+  // (compared by identity), or the blank cell.
+  ui::PictureRef DemoMark(int n) { return Command(n).DisabledPicture; }
+  // The strength whose word is shown: 0 Easy, 1 Normal, 2 Hard; -1 none
+  // (two players, or before the screen is first activated).
+  int StrengthShown() const {
+    const ui::PictureRef word = Image27.Picture;
+    if (!Image27.Visible || !word) return -1;
+    return word == Image24.Picture ? 0 : word == Image25.Picture ? 1 : word == Image26.Picture ? 2 : -1;
+  }
 };
 
 class Form111 : public ui::Form<Form111Elements> {
@@ -197,6 +208,12 @@ class Form111 : public ui::Form<Form111Elements> {
   std::int16_t MascotBlink = 0;   // face blink phase, never reset
   std::int16_t BannerBlink = 0;   // banner flash phase, never reset
 
+  // The cell the player's focus is on: the last move's (1..9), 0 before the
+  // first move of a game. A screen reader's focus and a gamepad's focus ring
+  // are on this cell.
+  int FocusCell() const { return IsLoaded() && focusLoad_ == LoadSerial() ? focusCell_ : 0; }
+  void SetFocusCell(int cell);
+
   // The author credit line that the credit hot spot puts into the title's tooltip.
   static constexpr const char* kCreditLine = " Tic-Tac-Toe (c) 2026 by Wren Halloway ";
 
@@ -233,6 +250,8 @@ class Form111 : public ui::Form<Form111Elements> {
   bool padFocusShown_ = false;
   int movesInProgress_ = 0;   // PlaceCross or PlaceNought running, perhaps inside a yield
   bool replyPutOff_ = false;  // the computer's tick fell due during that move
+  int focusCell_ = 0;
+  std::uint64_t focusLoad_ = 0;  // the load the focus cell belongs to
 };
 
 }  // namespace screens

@@ -54,6 +54,7 @@ void Form111::PlaceCross(int N) {
     e.Image1(N + 8).Picture = store.RedCross();
     e.Image1(N - 1).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoCross();
+    SetFocusCell(N);
     TurnState = 1;
     PlaySoundResource(sounds::kMark);
     TestLines(Side::Crosses, N);
@@ -76,10 +77,18 @@ void Form111::PlaceNought(int N) {
     e.Image1(N - 1).Picture = store.RedNought();
     e.Image1(N + 8).Picture = store.TakenTile();
     e.Command(N).DisabledPicture = store.DemoNought();
+    SetFocusCell(N);
     TurnState = 0;
     PlaySoundResource(sounds::kMark);
     TestLines(Side::Noughts, N);
   });
+}
+
+// A change of what a screen reader is told, though no element shows it.
+void Form111::SetFocusCell(int cell) {
+  focusCell_ = cell;
+  focusLoad_ = LoadSerial();
+  app().NoteChange();
 }
 
 // The board as the elements record it. A cell is free while both of its cell

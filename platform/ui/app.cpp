@@ -116,6 +116,7 @@ void App::ClearPaintOf(Screen& screen) {
 }
 
 void App::ScreenShown(Screen& screen) {
+  ++changes_;
   const bool wasFront = FrontScreen() == &screen;
   if (!wasFront) {
     zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), &screen), zorder_.end());
@@ -138,6 +139,7 @@ void App::Activate(Screen* screen) {
 }
 
 void App::ScreenClosed(Screen& screen, std::unique_ptr<ElementSet> elements) {
+  ++changes_;
   // Its timers stop at once; the elements themselves are freed only when
   // the outermost event has finished, since a handler may still hold them.
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](Timer* t) { return !t->OwnerScreen(); }),
@@ -222,6 +224,8 @@ void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& f
 // --- input -----------------------------------------------------------------
 
 void App::Dispatch(const InputEvent& event) {
+  const HandlingRestore restore{handling_, handling_};
+  handling_ = {&event, nullptr};
   switch (event.kind) {
     case InputEvent::Kind::KeyDown:
       if (active_) active_->Form_KeyDown(event.key, event.shift);
@@ -253,6 +257,7 @@ void App::DispatchMouse(const InputEvent& raw) {
   Element* hit = HitTest(*screen->Elements(), ev.x, ev.y);
   auto deliver = [&](Element* target, Screen& s, const MouseHandler& handler,
                      void (Screen::*formHandler)(int, int, float, float)) {
+    handling_.target = target;
     if (target) {
       if (handler) handler(ev.button, ev.shift, ev.x - target->ScreenLeft(), ev.y - target->ScreenTop());
     } else {
@@ -285,6 +290,7 @@ void App::DispatchMouse(const InputEvent& raw) {
         break;
       if (FrontScreen() == cap.screen && HitTest(*cap.screen->Elements(), ev.x, ev.y) == cap.element &&
           cap.element->Click) {
+        handling_.target = cap.element;
         cap.element->Click();
       }
       break;
@@ -422,6 +428,7 @@ void App::Run() {
     Pump();
     if (ended_) break;
     PresentIfDirty();
+    if (settled_) settled_();
     backend_.WaitInput(*this, NextDeadlineUs());
   }
 }

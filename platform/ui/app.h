@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -82,6 +83,16 @@ class App {
   // Milliseconds, and microseconds, on the backend's clock.
   std::int64_t Now() const;
   std::int64_t NowUs() const;
+  // While the handlers of an input event run (their yields included): the
+  // event, and the element it went to (null for a key, or the screen itself).
+  const InputEvent* InputBeingHandled() const { return handling_.event; }
+  const Element* InputTarget() const { return handling_.target; }
+  // Counts each change of an element's property and each screen loaded,
+  // shown or closed: what the screens show, and a screen reader is told,
+  // changes only with it. What no property shows (a clip heard that a reader
+  // is told of) is noted as a change too.
+  std::uint64_t Changes() const { return changes_; }
+  void NoteChange() { ++changes_; }
   // The visible tooltip's text, empty when none is shown.
   const std::string& TooltipText() const { return tooltipText_; }
   // The size of a tooltip's text (regular weight), in points.
@@ -100,6 +111,9 @@ class App {
   std::int64_t NextDeadlineUs() const;
   // Runs until End: waits for input or the next deadline, pumps, redraws.
   void Run();
+  // Runs `settled` each time the loop has handled everything pending and
+  // shown the frame, just before it sleeps: the screens hold still there.
+  void WhenSettled(std::function<void()> settled) { settled_ = std::move(settled); }
   // Brings the frame on the backend's canvas up to date by composing the
   // front screen (and the tooltip) afresh inside every changed rectangle.
   void Render();
@@ -143,6 +157,19 @@ class App {
   void ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const;
 
   Backend& backend_;
+  std::function<void()> settled_;
+  std::uint64_t changes_ = 0;
+  struct Handling {
+    const InputEvent* event = nullptr;
+    const Element* target = nullptr;
+  } handling_;
+  // Puts back the event that was being handled when a handler returns (End
+  // included): a yield inside it may have handled others.
+  struct HandlingRestore {
+    Handling& handling;
+    Handling outer;
+    ~HandlingRestore() { handling = outer; }
+  };
   std::vector<Screen*> zorder_;
   Screen* active_ = nullptr;
   std::deque<InputEvent> queue_;

@@ -37,6 +37,9 @@ bool App::FireDueTimer() {
   due->dueUs_ += interval;
   if (due->dueUs_ <= now) due->dueUs_ = now + interval;
   due->order_ = ++timerOrder_;
+  // A tick inside the yield of an input's handler is not that input's.
+  const HandlingRestore restore{handling_, handling_};
+  handling_ = {};
   if (due->Tick) due->Tick();
   return true;
 }
@@ -69,6 +72,7 @@ void CollectTimers(const Container& c, std::vector<Timer*>& out) {
 }  // namespace
 
 void App::ScreenLoaded(Screen& screen) {
+  ++changes_;
   std::vector<Timer*> timers;
   CollectTimers(*screen.Elements(), timers);
   for (Timer* t : timers) TimerChanged(*t, true);

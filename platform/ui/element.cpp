@@ -121,6 +121,7 @@ void Element::OnPropertyChanging(const void* property) {
 
 void Element::OnPropertySet(const void* property, bool changed) {
   if (!changed || property == &ToolTipText) return;
+  if (Screen* screen = OwnerScreen()) screen->app().NoteChange();
   Changed();
   if (property == &Visible && !Visible) {
     if (Screen* screen = OwnerScreen()) screen->app().ElementHidden(*this);
@@ -265,7 +266,10 @@ void GraphicalButton::Draw(const Canvas& t, int ox, int oy, const PixelRect& cli
 void Timer::OnPropertySet(const void* property, bool changed) {
   Screen* screen = OwnerScreen();
   if (!screen) return;
-  if (property == &Enabled && changed) screen->app().TimerChanged(*this, true);
+  if (property == &Enabled && changed) {
+    screen->app().NoteChange();
+    screen->app().TimerChanged(*this, true);
+  }
   if (property == &Interval) screen->app().TimerChanged(*this, true);
 }
 

@@ -36,6 +36,30 @@ TEST(Kong5Test, EachCallHandsOverTheWholeClipThenYields) {
   EXPECT_TRUE(backend.Clips()[1].playable);
 }
 
+// A screen reader hears of each clip as it starts, before its yield runs
+// what is pending, with the screen that plays it.
+TEST(Kong5Test, TellsItsListenerOfEachClipBeforeTheYield) {
+  ui::HeadlessBackend backend;
+  ui::App& app = backend.app();
+  YieldProbe screen(app, "Probe");
+  screen.Show();
+  media::Kong5 kong5(app);
+  std::vector<std::pair<int, const ui::Screen*>> told;
+  std::vector<std::size_t> keysHandled;
+  kong5.WhenClipStarts([&](std::int16_t id, const ui::Screen* by) {
+    told.emplace_back(id, by);
+    keysHandled.push_back(screen.keys.size());
+  });
+  backend.QueueKey(ui::InputEvent::Kind::KeyDown, 13);
+  EXPECT_TRUE(kong5.PlaySoundResource(72, screen));
+  kong5.PlaySoundResource(74);
+  EXPECT_EQ(told, (std::vector<std::pair<int, const ui::Screen*>>{{72, &screen}, {74, nullptr}}));
+  EXPECT_EQ(keysHandled, (std::vector<std::size_t>{0, 1})) << "the key waits for the first clip's yield";
+  kong5.WhenClipStarts(nullptr);
+  kong5.PlaySoundResource(76);
+  EXPECT_EQ(told.size(), 2u);
+}
+
 // The clip playing before is cut, and nothing takes its place: the player
 // gets no bytes, and the call still yields.
 TEST(Kong5Test, AnUnknownIdPlaysNothingAndReturnsNormally) {

@@ -285,6 +285,89 @@ TEST_F(PlatformTest, YieldRunsPendingEventsAndANestedHandlerMayCloseTheScreen) {
                            "A.Activate", "B closed"}));
 }
 
+// What a screen reader's announcements read: the input event whose handlers
+// run, with the element it went to, also inside their yield, but not in a
+// timer's tick that comes there.
+TEST_F(PlatformTest, HandlersKnowTheirInputAndItsElementButATickInTheirYieldDoesNot) {
+  a.Show();
+  auto& e = a.E();
+  Lines seen;
+  auto look = [&](const std::string& who) {
+    const InputEvent* input = app.InputBeingHandled();
+    const ui::Element* target = app.InputTarget();
+    const std::string kind = !input                                       ? "none"
+                             : input->kind == InputEvent::Kind::MouseUp   ? "release"
+                             : input->kind == InputEvent::Kind::KeyDown   ? "key"
+                             : input->kind == InputEvent::Kind::MouseDown ? "press"
+                                                                          : "other";
+    seen.push_back(who + ": " + kind + " " + (target ? target->Name() : "-"));
+  };
+  e.Top.MouseDown = [&](int, int, float, float) { look("press"); };
+  e.Top.Click = [&] {
+    look("click");
+    app.DoEvents();
+    look("after its yield");
+  };
+  a.onTick = [&] { look("tick"); };
+  a.onKey = [&] { look("key"); };
+  e.Timer1.Enabled = true;
+  backend.QueueMouse(InputEvent::Kind::MouseDown, 150, 150);
+  backend.QueueMouse(InputEvent::Kind::MouseUp, 150, 150);
+  backend.QueueKey(InputEvent::Kind::KeyDown, 27);
+  backend.PumpLate(100);  // the tick falls due while the click is handled
+  EXPECT_EQ(seen, (Lines{"press: press Top", "click: release Top", "key: key -", "tick: none -",
+                         "after its yield: release Top"}));
+  EXPECT_EQ(app.InputBeingHandled(), nullptr);
+  EXPECT_EQ(app.InputTarget(), nullptr);
+}
+
+// The loop settles once everything pending is handled and the frame shown,
+// before each sleep.
+TEST_F(PlatformTest, TheLoopSettlesAfterPresentingBeforeEachSleep) {
+  a.Show();
+  Lines settled;
+  app.WhenSettled([&] {
+    settled.push_back("settled after " + std::to_string(backend.PresentCount()) + " presents, " +
+                      (app.NeedsRedraw() ? "something to draw" : "nothing to draw"));
+    if (settled.size() == 2) app.RequestEnd();
+  });
+  app.Run();
+  EXPECT_EQ(settled, (Lines{"settled after 1 presents, nothing to draw", "settled after 1 presents, nothing to draw"}));
+  app.WhenSettled(nullptr);
+}
+
+// What is shown changes only with an element's property or a screen: a
+// screen reader's description is made again only when these are counted.
+TEST_F(PlatformTest, CountsEachChangeOfAPropertyOrAScreen) {
+  std::uint64_t last = app.Changes();
+  auto changed = [&] {
+    const bool moved = app.Changes() != last;
+    last = app.Changes();
+    return moved;
+  };
+  a.Show();
+  EXPECT_TRUE(changed()) << "loaded and shown";
+  auto& e = a.E();
+  e.Top.Left = 30;
+  EXPECT_TRUE(changed());
+  e.Top.Left = 30;
+  EXPECT_FALSE(changed()) << "the same value again";
+  e.Top.ToolTipText = "Help";
+  EXPECT_FALSE(changed()) << "a tooltip is drawn only when the pointer rests";
+  e.Timer1.Enabled = true;
+  EXPECT_TRUE(changed());
+  a.onTick = nullptr;
+  backend.Advance(300);
+  EXPECT_FALSE(changed()) << "ticks that change nothing";
+  a.onTick = [&] { e.Top.Visible = false; };
+  backend.Advance(100);
+  EXPECT_TRUE(changed());
+  b.Show();
+  EXPECT_TRUE(changed());
+  b.Close();
+  EXPECT_TRUE(changed());
+}
+
 TEST_F(PlatformTest, OverdueTimerFiresOnceAndTimersInsideAYieldRunInDeadlineOrder) {
   a.Show();
   auto& t = a.E().Timer1;
