@@ -9,8 +9,8 @@
 #include <string>
 
 #include "media/pictures.h"
-#include "platform/pads/pad_source.h"
 #include "platform/atk/screen_reader.h"
+#include "platform/pads/pad_source.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
