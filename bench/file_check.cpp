@@ -37,6 +37,8 @@ std::vector<Kind> Kinds() {
         "/usr/share/pipewire/", "/tmp/pipewire-"}},
       {"sound: the user's name and the system log, asked for by libpipewire",
        {"/etc/nsswitch.conf", "/etc/passwd", "/var/run/nscd/", "/run/nscd/", "/run/systemd/journal/"}},
+      {"gamepads: /dev/input watched for pads, their event devices and capabilities (SDL, the game)",
+       {"/dev/input", "/sys/class/input/", "/sys/devices/virtual/input/"}},
       {"kernel interfaces (/proc, /sys, /dev)", {"/proc/", "/sys/", "/dev/"}},
       {"SDL's check for WSL", {"/run/WSL"}},
       {"directories on the way to the above (realpath)", {}},

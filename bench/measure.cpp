@@ -1,7 +1,10 @@
 // Measures the real game against a bare SDL2 program on the X display in
 // DISPLAY (bench/run starts an Xvfb for it): start-up to the first paint,
 // resident memory, CPU of the program and of the X server while waiting,
-// cheering and sweeping, input to present, timer ticks, and leaving. The
+// cheering and sweeping, input to present, timer ticks, and leaving; then
+// the game once more with a gamepad (one of SDL's virtual pads, attached and
+// pressed through the pipe the game reads its test pads from): waiting with
+// the pad untouched, and a press to present against the key's. The
 // programs run in turn; one table of medians is printed. With --xlib a bare
 // Xlib program runs beside them, for its first paint and memory; with
 // --summary one line of the display's figures is added to a file, which
@@ -13,6 +16,7 @@
 //   tictactoe_measure --files G --source DIR --log LOG --list FILE
 
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -131,8 +135,13 @@ class Bench {
 
   Run RunGame();
   Run RunBare(const std::string& path, std::vector<double>& latency);
+  // The game with a virtual pad: its waiting CPU without the pad and with
+  // it, and a press to present against the key's, into the fields below.
+  void RunPad();
   std::vector<double> gameLatency, bareLatency, xlibLatency;
   int missedPresents = 0;
+  std::vector<double> padIdle, padlessIdle;  // % of one core, the game's own, one a run
+  std::vector<double> padLatency, keyLatency;
 
  private:
   Cpu Sample(pid_t pid) const {
@@ -305,6 +314,67 @@ Run Bench::RunBare(const std::string& path, std::vector<double>& latency) {
   return run;
 }
 
+// RB and LB on the pad choose two players and one player, as F2 and F3 do;
+// the two are timed in turns, from the same main screen.
+void Bench::RunPad() {
+  int script[2];
+  if (pipe2(script, O_CLOEXEC) != 0) return;
+  x_.Reset();
+  x_.MovePointer(kParkX, kParkY);
+  const Started game = bench::Start({s_.game}, {"TICTACTOE_PAD_SCRIPT_FD=" + std::to_string(script[0])}, script[0]);
+  close(script[0]);
+  auto say = [&](const std::string& line) {
+    const std::string text = line + "\n";
+    return write(script[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  };
+  if (x_.WaitForFirstPaint(10000, false) < 0) {
+    Stop(game.pid);
+    close(script[1]);
+    return;
+  }
+  // After the WAIT screen's clip, once SDL's sound device has closed again
+  // (5 s of silence): the two windows then differ in the pad alone.
+  SleepUntil(game.execNs + 10 * kSecond);
+  auto idle = [&](std::vector<double>& into) {
+    x_.Settle(20, 1000);
+    const Cpu a = Sample(game.pid);
+    SleepUntil(a.wall + static_cast<std::int64_t>(s_.idleMs) / 2 * kMs);
+    double program = 0, xserver = 0, sound = 0;
+    Percent(a, Sample(game.pid), program, xserver, sound);
+    into.push_back(program);
+  };
+  idle(padlessIdle);
+  say("attach 045e 028e");
+  idle(padIdle);
+  auto press = [&](const char* button) {
+    Quiet();
+    say(std::string("press 0 ") + button);
+    Measure(padLatency, NowNs());
+    say(std::string("release 0 ") + button);
+  };
+  auto key = [&](unsigned long sym) {
+    Quiet();
+    x_.Key(sym, true);
+    Measure(keyLatency, NowNs());
+    x_.Key(sym, false);
+  };
+  for (int i = 0; i < s_.rounds; ++i) {
+    press("rightshoulder");
+    press("leftshoulder");
+    key(XK_F2);
+    key(XK_F3);
+  }
+  // Back opens the exit screen with YES chosen; A leaves.
+  Quiet();
+  say("press 0 back");
+  say("release 0 back");
+  x_.WaitForDamage(1000);
+  Quiet();
+  say("press 0 a");
+  WaitForExit(game.pid);
+  close(script[1]);
+}
+
 // --- the table ----------------------------------------------------------------
 
 std::string Fixed(double v, int digits) {
@@ -425,6 +495,20 @@ void PrintTable(const std::vector<Run>& game, const std::vector<Run>& bare, cons
   Row("Enter on YES to exit (waitpid), ms", Fixed(exitG, 1), Fixed(exitB, 1), Fixed(exitG / exitB, 2) + " x",
       "<= 20 ms", Mark(exitG <= 20));
 
+  const double padless = Median(b.padlessIdle), padded = Median(b.padIdle);
+  // The waiting main screen's own cost (its banner's timer ticks five
+  // times a second) is in both; the pad's share is the difference.
+  Row("CPU % of a core, main screen waiting (" + std::to_string(s.idleMs / 2000) +
+          " s), the game alone: no pad / a pad attached, untouched",
+      Fixed(padless, 3) + " / " + Fixed(padded, 3), "", "", "the pad's share <= 0.05 %",
+      Mark(padded - padless <= 0.05));
+  const double padP50 = Percentile(b.padLatency, 50), keyP50 = Percentile(b.keyLatency, 50);
+  const double padP99 = Percentile(b.padLatency, 99), keyP99 = Percentile(b.keyLatency, 99);
+  Row("pad press (RB, LB) / key (F2, F3) to present, p50 and p99, ms (" + std::to_string(b.padLatency.size()) + " / " +
+          std::to_string(b.keyLatency.size()) + " events)",
+      Fixed(padP50, 2) + " / " + Fixed(keyP50, 2) + "; " + Fixed(padP99, 2) + " / " + Fixed(keyP99, 2), "", "",
+      "pad within a frame (16.7 ms) of the key", Mark(padP50 - keyP50 <= 16.7 && padP99 - keyP99 <= 16.7));
+
   int idlePresents = 0, noCheer = 0;
   for (const Run& r : game) idlePresents += r.idlePresents, noCheer += r.cheered ? 0 : 1;
   if (b.missedPresents) std::printf("\n%d input events showed nothing within 1 s.\n", b.missedPresents);
@@ -516,6 +600,7 @@ int RunAll(const Settings& s) {
     game.push_back(b.RunGame());
     bare.push_back(b.RunBare(s.bare, b.bareLatency));
     if (!s.xlib.empty()) xlib.push_back(b.RunBare(s.xlib, b.xlibLatency));
+    b.RunPad();
   }
   PrintTable(game, bare, b, s);
   PrintLargeDisplayTable(game, bare, xlib, x.Width(), x.Height(), s);
