@@ -1,13 +1,15 @@
-// Starts the game: the SDL backend, the App, the five screens; then the WAIT
+// Starts the game: the backend for the desktop (its own Wayland window, or
+// SDL's X11 one), the App, the five screens; then the WAIT
 // screen is shown and the event loop runs until the player leaves.
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "media/pictures.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
+#include "platform/wayland/display_path.h"
 #include "screens/forms.h"
 
 int main() {
@@ -25,7 +27,8 @@ int main() {
   ui::trace::WriteTicksTo(ui::trace::DescriptorFromEnvironment("TICTACTOE_TRACE_FD"));
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
   if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
-  ui::SdlBackend backend(window);
+  const std::unique_ptr<ui::DesktopBackend> desktop = ui::OpenDesktop(window);
+  ui::DesktopBackend& backend = *desktop;
   if (!backend.Ok()) {
     std::fprintf(stderr, "tictactoe: cannot open the game's window: %s\n", backend.Problem().c_str());
     return 1;
