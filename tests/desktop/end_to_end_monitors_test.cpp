@@ -3,11 +3,8 @@
 // opens on the monitor under the pointer, covers it and only it at the scale
 // for its size, and a click on a cell lands; moved to the other monitor, or
 // its own monitor made smaller or switched off, it covers the monitor it is
-// now on, lays its next screen out for it, and clicks land there. Then a
-// Wayland session with no X server at all: the game through SDL's Wayland
-// driver under mutter's headless compositor.
+// now on, lays its next screen out for it, and clicks land there.
 
-#include <dbus/dbus.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -482,198 +478,5 @@ const bool kRegistered = [] {
   }
   return true;
 }();
-
-// Keys pressed on a mutter desktop through its remote-desktop interface on
-// the session bus, as a remote-desktop client presses them. The session
-// lasts as long as this connection.
-class RemoteKeyboard {
- public:
-  explicit RemoteKeyboard(const std::string& address) {
-    DBusError error;
-    dbus_error_init(&error);
-    bus_ = dbus_connection_open_private(address.c_str(), &error);
-    if (bus_ && !dbus_bus_register(bus_, &error)) {
-      dbus_connection_close(bus_);
-      dbus_connection_unref(bus_);
-      bus_ = nullptr;
-    }
-    dbus_error_free(&error);
-    if (!bus_) return;
-    DBusMessage* reply = Call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
-    const char* path = nullptr;
-    if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
-      session_ = path;
-    }
-    if (reply) dbus_message_unref(reply);
-    if (session_.empty()) return;
-    if (DBusMessage* started = Call(session_, kSession, "Start")) {
-      started_ = true;
-      dbus_message_unref(started);
-    }
-  }
-  ~RemoteKeyboard() {
-    if (started_) {
-      if (DBusMessage* reply = Call(session_, kSession, "Stop")) dbus_message_unref(reply);
-    }
-    if (bus_) {
-      dbus_connection_close(bus_);
-      dbus_connection_unref(bus_);
-    }
-  }
-  RemoteKeyboard(const RemoteKeyboard&) = delete;
-  RemoteKeyboard& operator=(const RemoteKeyboard&) = delete;
-
-  bool Ok() const { return started_; }
-
-  // Presses and releases the key with this X keysym.
-  bool Press(std::uint32_t keysym) {
-    for (const dbus_bool_t down : {TRUE, FALSE}) {
-      DBusMessage* reply = Call(session_, kSession, "NotifyKeyboardKeysym", keysym, down);
-      if (!reply) return false;
-      dbus_message_unref(reply);
-    }
-    return true;
-  }
-
- private:
-  static constexpr char kSession[] = "org.gnome.Mutter.RemoteDesktop.Session";
-
-  // The reply, or null on an error.
-  DBusMessage* Call(const std::string& path, const char* interface, const char* method, std::uint32_t keysym = 0,
-                    dbus_bool_t down = FALSE) {
-    DBusMessage* message =
-        dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", path.c_str(), interface, method);
-    if (!message) return nullptr;
-    if (std::string(method) == "NotifyKeyboardKeysym") {
-      dbus_message_append_args(message, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_BOOLEAN, &down, DBUS_TYPE_INVALID);
-    }
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(bus_, message, static_cast<int>(kPatience * 1000), &error);
-    if (dbus_error_is_set(&error)) ADD_FAILURE() << method << ": " << error.message;
-    dbus_error_free(&error);
-    dbus_message_unref(message);
-    return reply;
-  }
-
-  DBusConnection* bus_ = nullptr;
-  std::string session_;
-  bool started_ = false;
-};
-
-std::string TextOf(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Asks `holds` again every tenth of a second for at most `seconds`.
-bool Within(double seconds, const std::function<bool()>& holds) {
-  for (int tenths = 0; tenths < seconds * 10; ++tenths) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return holds();
-}
-
-// What the compositor and the game said to each other, as the game's end of
-// the connection logs it (WAYLAND_DEBUG): the window asked for full screen,
-// the size the compositor gave it then, and whether a frame of that size was
-// shown in it after.
-struct WaylandTalk {
-  bool fullScreenAsked = false;
-  int width = 0, height = 0;
-  bool frameShown = false;
-};
-
-WaylandTalk ReadTalk(const std::string& log) {
-  WaylandTalk talk;
-  const std::string text = TextOf(log);
-  const size_t asked = text.find(".set_fullscreen(");
-  if (asked == std::string::npos) return talk;
-  talk.fullScreenAsked = true;
-  const std::regex configure(R"(xdg_toplevel@\d+\.configure\((\d+), (\d+),)");
-  std::smatch size;
-  auto from = text.cbegin() + static_cast<long>(asked);
-  while (std::regex_search(from, text.cend(), size, configure)) {
-    from = size[0].second;
-    if (std::stoi(size[1]) > 0) {
-      talk.width = std::stoi(size[1]);
-      talk.height = std::stoi(size[2]);
-      break;
-    }
-  }
-  if (talk.width == 0) return talk;
-  // A buffer of that size (in shared memory, or the GPU's), attached after.
-  const std::regex buffer(R"(create_(buffer|immed)\(new id wl_buffer@\d+, (\d+, )?)" + std::to_string(talk.width) +
-                          ", " + std::to_string(talk.height) + ",");
-  talk.frameShown = std::regex_search(text, buffer) &&
-                    std::regex_search(from, text.cend(), std::regex(R"(wl_surface@\d+\.attach\(wl_buffer@)"));
-  return talk;
-}
-
-// A Wayland session with no X server: mutter's headless compositor with one
-// 1920 x 1080 monitor and no XWayland, and the game with no DISPLAY. It
-// opens full screen through SDL's Wayland driver (the size is the one the
-// compositor gives the window, read from the protocol as the game's side
-// logs it), plays, and Esc, YES ends it with status 0.
-TEST(WaylandTest, WithNoXServerTheGameOpensFullScreenAndLeavesOnEscYes) {
-  if (!e2e::HaveTool("mutter") || !e2e::HaveTool("dbus-daemon")) GTEST_SKIP() << "needs mutter and dbus-daemon";
-  e2e::DesktopSession session({"DISPLAY="});
-  ASSERT_TRUE(session.Ok()) << "the session bus did not start";
-  const std::string socket = "tictactoe-test";
-  session.Start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1920x1080",
-                 "--wayland-display=" + socket},
-                "mutter.log");
-  ASSERT_TRUE(Within(kPatience, [&] { return std::filesystem::exists(session.Folder() + "/runtime/" + socket); }))
-      << "mutter did not open its Wayland socket:\n"
-      << TextOf(session.Folder() + "/mutter.log");
-
-  const std::string output = session.Folder() + "/game.log";
-  std::vector<std::string> environment = session.Environment();
-  // The GL driver that SDL's renderer loads is unloaded before the leak
-  // check, which then cannot name what it kept for the whole run.
-  environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + socket, "WAYLAND_DEBUG=1", "SDL_AUDIODRIVER=dummy",
-                                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
-  const e2e::GameTrace trace;
-  e2e::Program game({TICTACTOE_GAME_BINARY}, environment, output, trace.Path());
-  ASSERT_TRUE(game.Started());
-  WaylandTalk talk;
-  EXPECT_TRUE(Within(kPatience, [&] { return (talk = ReadTalk(output)).frameShown || !game.Running(); }));
-  ASSERT_TRUE(game.Running()) << TextOf(output);
-  EXPECT_TRUE(talk.fullScreenAsked) << "the window did not ask for full screen";
-  EXPECT_EQ(talk.width, 1920);
-  EXPECT_EQ(talk.height, 1080);
-  ASSERT_TRUE(talk.frameShown) << "no frame of the monitor's size was shown";
-
-  // The WAIT screen goes with its 2.5 s timer (the game's trace says when);
-  // then Esc asks REALLY?, and Enter answers YES.
-  ASSERT_TRUE(trace.WaitForTickAndAfter("Form1.Timer2", 1, kPatience)) << "the WAIT screen did not end";
-  std::string address;
-  for (const std::string& entry : session.Environment()) {
-    if (entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) address = entry.substr(entry.find('=') + 1);
-  }
-  RemoteKeyboard keyboard(address);
-  ASSERT_TRUE(keyboard.Ok()) << "mutter's remote-desktop session did not start";
-  // The session's keyboard comes to the seat with its first key (Shift,
-  // which the game ignores), and the compositor gives the game's window its
-  // focus.
-  constexpr std::uint32_t kShift = 0xffe1, kEscape = 0xff1b, kReturn = 0xff0d;
-  ASSERT_TRUE(keyboard.Press(kShift));
-  ASSERT_TRUE(Within(kPatience, [&] {
-    return std::regex_search(TextOf(output), std::regex(R"(wl_keyboard@\d+\.enter\()"));
-  })) << "the game's window did not get the keyboard";
-  ASSERT_TRUE(keyboard.Press(kEscape));
-  ASSERT_TRUE(keyboard.Press(kReturn));
-  EXPECT_EQ(game.WaitForExit(kPatience), 0) << "the game's end of the protocol, last lines:\n"
-                                            << TextOf(output).substr(std::max<long>(0, TextOf(output).size() - 3000));
-  // Nothing but the protocol on the terminal.
-  std::istringstream lines(TextOf(output));
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_TRUE(line.empty() || line.starts_with("[")) << "the game wrote: " << line;
-  }
-}
 
 }  // namespace

@@ -33,7 +33,9 @@ void EndToEndTest::StartGame(const std::vector<std::string>& command, const std:
   if (parkPointer) {
     ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
   }
-  std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"};
+  // On the test's X display, never on a Wayland compositor the test's own
+  // environment may name.
+  std::vector<std::string> env{"DISPLAY=" + display_->Name(), "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), environment.begin(), environment.end());
   trace_ = std::make_unique<e2e::GameTrace>();
   game_ = std::make_unique<e2e::Program>(command, env, output, trace_->Path());
