@@ -40,7 +40,8 @@ void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
   }
 }
 
-void OutputDone(void*, wl_output*) {}
+// An output's new mode or scale: the window on it takes its new size.
+void OutputDone(void* data, wl_output*) { static_cast<WaylandOutput*>(data)->owner->FollowSize(); }
 
 void OutputScale(void* data, wl_output*, int32_t factor) {
   static_cast<WaylandOutput*>(data)->scale = std::max(1, factor);
@@ -86,6 +87,7 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
         wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
   } else if (is == wl_output_interface.name && version >= 2) {
     auto output = std::make_unique<WaylandOutput>();
+    output->owner = &d;
     output->name = name;
     output->output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, std::min(version, kOutputVersion)));

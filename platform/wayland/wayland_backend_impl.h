@@ -38,6 +38,7 @@ std::int64_t MonotonicUs();
 
 // One of the compositor's outputs, as it describes itself.
 struct WaylandOutput {
+  WaylandBackend::Impl* owner = nullptr;
   std::uint32_t name = 0;  // the global's
   wl_output* output = nullptr;
   int scale = 1;  // its whole scale (a fractional one rounded up)

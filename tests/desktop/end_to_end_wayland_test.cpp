@@ -285,6 +285,38 @@ TEST_F(WaylandDesktopTest, TheCompositorsCloseEndsTheGame) {
   EXPECT_TRUE(WroteNothing(waylandOutput_));
 }
 
+// The output's mode or scale changed while the game runs is a new desktop
+// size, as on X: the screen in front is shown whole, centred (or shrunk to
+// fit) at the new scale, and the next screen is laid out for the new size.
+TEST_F(WaylandDesktopTest, ANewModeOrScaleOfTheOutputIsANewDesktopSize) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor(Kind::Sway, 1920, 1080));
+  model_ = std::make_unique<e2e::Model>(960, 540, 2);
+  model_->forms.Start();
+  ASSERT_NO_FATAL_FAILURE(StartWaylandGame());
+  e2e::Screenshot shot;
+  long differing = 0;
+  auto shows = [&](const std::string& what) {
+    EXPECT_GE(WaylandShows({model_->app.RenderAfresh()}, shot, differing), 0)
+        << what << ": " << differing << " pixels differ (a screenshot of " << shot.width << "x" << shot.height << ")";
+  };
+  ASSERT_NO_FATAL_FAILURE(shows("the WAIT screen"));
+  model_->backend.Advance(2500);
+  ASSERT_NO_FATAL_FAILURE(shows("the main screen"));
+  ASSERT_TRUE(compositor_->SwayCommand("output HEADLESS-1 resolution 2560x1440"));
+  model_->backend.ResizeDisplay(1280, 720, 2);
+  ASSERT_NO_FATAL_FAILURE(shows("the main screen, centred on 2560 x 1440"));
+  ASSERT_TRUE(compositor_->Run({"wtype", "-k", "Shift_L", "-k", "Return"}));
+  model_->backend.KeyPress(keys::kEnter);
+  ASSERT_TRUE(waylandTrace_->WaitForTickAndAfter("Form1.Timer2", 2, kPatience)) << "no new game after Enter";
+  model_->backend.Advance(2500);
+  ASSERT_NO_FATAL_FAILURE(shows("the new game's main screen, laid out for 2560 x 1440"));
+  ASSERT_TRUE(compositor_->SwayCommand("output HEADLESS-1 resolution 2880x1620 scale 1.5"));
+  model_->backend.ResizeDisplay(960, 540, 3);
+  ASSERT_NO_FATAL_FAILURE(shows("the main screen, shrunk to 2880 x 1620 at scale 1.5"));
+  ASSERT_TRUE(compositor_->SwayCommand("kill"));
+  EXPECT_EQ(wayland_->WaitForExit(kPatience), 0);
+}
+
 // weston's headless compositor has no seat: no pointer, no keyboard. The
 // game draws its WAIT screen, then its main screen, and a request to end
 // (SIGTERM) ends it with status 0.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/screen.h"
 #include "platform/wayland/wayland_keys.h"
 #include "screens/forms.h"
 #include "tests/e2e/e2e_wayland.h"
@@ -184,15 +186,34 @@ class Variables {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// A screen with no elements that records the keys the App hands it.
+struct ProbeElements : ui::ElementSet {};
+
+class ProbeScreen : public ui::Form<ProbeElements> {
+ public:
+  using Form::Form;
+  std::vector<int> downs, ups;
+  int Downs(int code) const { return static_cast<int>(std::count(downs.begin(), downs.end(), code)); }
+  void Form_KeyDown(int code, int) override { downs.push_back(code); }
+  void Form_KeyUp(int code, int) override { ups.push_back(code); }
+
+ protected:
+  void Design(ProbeElements&) override {}
+};
+
 class WaylandBackendTest : public ::testing::Test {
  protected:
   static constexpr double kPatience = 20;
 
-  void SetUp() override {
-    if (!e2e::Compositor::Installed(e2e::Compositor::Kind::Weston)) GTEST_SKIP() << "needs weston";
-    weston_ = std::make_unique<e2e::Compositor>(e2e::Compositor::Kind::Weston, 1024, 768);
-    ASSERT_TRUE(weston_->Ok()) << "weston did not start:\n" << weston_->Log();
-    for (const std::string& entry : weston_->ClientEnvironment()) {
+  // The backend and an App on a compositor of the test's own, weston's
+  // unless another is named.
+  void SetUp() override { Open(e2e::Compositor::Kind::Weston); }
+
+  void Open(e2e::Compositor::Kind kind) {
+    if (!e2e::Compositor::Installed(kind)) GTEST_SKIP() << "needs " << e2e::Compositor::Name(kind);
+    compositor_ = std::make_unique<e2e::Compositor>(kind, 1024, 768);
+    ASSERT_TRUE(compositor_->Ok()) << e2e::Compositor::Name(kind) << " did not start:\n" << compositor_->Log();
+    for (const std::string& entry : compositor_->ClientEnvironment()) {
       const std::size_t is = entry.find('=');
       variables_.Set(entry.substr(0, is), entry.substr(is + 1));
     }
@@ -203,10 +224,11 @@ class WaylandBackendTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    probe_.reset();
     forms_.reset();
     app_.reset();
     backend_.reset();
-    weston_.reset();
+    compositor_.reset();
   }
 
   // Runs the loop's steps until `done`, at most `seconds`.
@@ -223,10 +245,11 @@ class WaylandBackendTest : public ::testing::Test {
   }
 
   Variables variables_;
-  std::unique_ptr<e2e::Compositor> weston_;
+  std::unique_ptr<e2e::Compositor> compositor_;
   std::unique_ptr<ui::WaylandBackend> backend_;
   std::unique_ptr<ui::App> app_;
   std::unique_ptr<screens::Forms> forms_;
+  std::unique_ptr<ProbeScreen> probe_;
 };
 
 TEST_LANE(WaylandBackendTest, lanes::Long(300, 20));
@@ -257,6 +280,40 @@ TEST_F(WaylandBackendTest, TheBufferHandedOverHoldsTheWaitScreen) {
   EXPECT_EQ(backend_->FramesSent(), sent) << "frames sent while nothing changed";
   // The main screen after 2.5 s: the next frame.
   ASSERT_TRUE(RunUntil([&] { return backend_->FramesSent() > sent; })) << "the main screen was not sent";
+}
+
+// Under sway, keys from a virtual keyboard (wtype, its own keymap at codes
+// of its own) arrive with the game's codes, and one held for a second
+// repeats at the pace the compositor gives (600 ms, then 25 a second): about
+// ten repeats, none after it is let go.
+class WaylandBackendUnderSway : public WaylandBackendTest {
+ protected:
+  void SetUp() override { Open(e2e::Compositor::Kind::Sway); }
+};
+
+TEST_LANE(WaylandBackendUnderSway, lanes::Timing());
+TEST_F(WaylandBackendUnderSway, KeysArriveAndAHeldKeyRepeats) {
+  probe_ = std::make_unique<ProbeScreen>(*app_, "Probe");
+  probe_->Show();
+  e2e::Program& typing = compositor_->Start({"wtype", "-k", "Shift_L", "-k", "KP_5", "-k", "F1", "-k", "a", "-P",
+                                             "Left", "-s", "1000", "-p", "Left", "-k", "Escape"},
+                                            "wtype.log");
+  ASSERT_TRUE(RunUntil([&] { return !probe_->ups.empty() && probe_->ups.back() == keys::kEscape; }))
+      << "the keys did not all arrive: " << probe_->downs.size() << " downs";
+  EXPECT_EQ(typing.WaitForExit(kPatience), 0);
+  for (const int code : {keys::kNumpad0 + 5, keys::kF1, keys::kA, keys::kEscape}) {
+    EXPECT_EQ(probe_->Downs(code), 1) << "key " << code;
+  }
+  const int repeats = probe_->Downs(keys::kLeft) - 1;
+  std::printf("[ measured ] Left held for 1 s: %d repeats\n", repeats);
+  EXPECT_GE(repeats, 4);
+  EXPECT_LE(repeats, 16);
+  EXPECT_EQ(std::count(probe_->ups.begin(), probe_->ups.end(), keys::kLeft), 1);
+  // Nothing more once it is up.
+  const std::size_t downs = probe_->downs.size();
+  const std::int64_t until = backend_->NowUs() + 300'000;
+  RunUntil([&] { return backend_->NowUs() >= until; });
+  EXPECT_EQ(probe_->downs.size(), downs) << "the key repeats after it was let go";
 }
 
 // Another source the sleep wakes for (a gamepad, the accessibility bus): a
