@@ -187,8 +187,9 @@ struct WaylandBackend::Impl {
   float PointerY(double y) const;
 
   // --- the sleep (wayland_wait.cpp)
-  App* app = nullptr;  // where input goes, while the connection is read for it
-  int news = 0;        // events since the last look that the App should see
+  App* app = nullptr;            // where input goes, while the connection is read for it
+  int news = 0;                  // events since the last look that the App should see
+  bool quietAfterSleep = false;  // the last sleep ended with nothing from the compositor
   void Post(const InputEvent& event);
   void Look(App& target, std::int64_t deadlineUs, bool sleep, std::span<WaitSource* const> sources);
   void HandOver(App& target);

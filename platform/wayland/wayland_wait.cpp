@@ -26,6 +26,29 @@ struct sigaction previousTerm {};
 struct sigaction previousInt {};
 bool handlersSet = false;
 
+// What one look watches: the connection first (when it is looked at), then
+// each source's descriptors from where it starts.
+struct Watched {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> starts;
+
+  Watched(int connectionFd, short events, std::span<WaitSource* const> sources, std::int64_t& deadlineUs) {
+    if (connectionFd >= 0) fds.push_back({connectionFd, events, 0});
+    for (WaitSource* source : sources) {
+      starts.push_back(fds.size());
+      source->Prepare(fds, deadlineUs);
+    }
+  }
+  // Each source's share of what the look found. (A source's handlers may
+  // yield, and a yield looks again with a Watched of its own.)
+  void Dispatch(App& app, std::span<WaitSource* const> sources) const {
+    for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
+      sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
+    }
+  }
+};
+
 }  // namespace
 
 std::int64_t MonotonicUs() {
@@ -128,12 +151,9 @@ void WaylandBackend::Impl::Look(App& target, std::int64_t deadlineUs, bool sleep
     }
     sendMore = true;
   }
-  std::vector<pollfd> fds{{wl_display_get_fd(display), static_cast<short>(POLLIN | (sendMore ? POLLOUT : 0)), 0}};
-  std::vector<std::size_t> starts;
-  for (WaitSource* source : sources) {
-    starts.push_back(fds.size());
-    source->Prepare(fds, deadlineUs);
-  }
+  Watched watched(wl_display_get_fd(display), static_cast<short>(POLLIN | (sendMore ? POLLOUT : 0)), sources,
+                  deadlineUs);
+  std::vector<pollfd>& fds = watched.fds;
   if (repeatDueUs >= 0 && (deadlineUs < 0 || repeatDueUs < deadlineUs)) deadlineUs = repeatDueUs;
   std::int64_t waitUs = deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - MonotonicUs());
   if (!sleep || news > 0 || endRequested) waitUs = 0;
@@ -143,23 +163,36 @@ void WaylandBackend::Impl::Look(App& target, std::int64_t deadlineUs, bool sleep
     // A request to end came in: the others had nothing.
     for (pollfd& fd : fds) fd.revents = 0;
   }
-  if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+  const bool connectionNews = fds[0].revents & (POLLIN | POLLERR | POLLHUP);
+  if (connectionNews) {
     if (wl_display_read_events(display) < 0) ConnectionLost();
   } else {
     wl_display_cancel_read(display);
   }
   if (wl_display_dispatch_pending(display) < 0) ConnectionLost();
+  quietAfterSleep = sleep && !connectionNews && news == 0;
   RepeatKeys(MonotonicUs());
   TakeSoundNews();
   HandOver(target);
   app = nullptr;
-  for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
-    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
-    sources[i]->Dispatch(target, std::span(fds).subspan(starts[i], end - starts[i]));
-  }
+  watched.Dispatch(target, sources);
 }
 
-void WaylandBackend::PollInput(App& app) { impl_->Look(app, -1, false, WaitSources()); }
+// Right after a sleep that found the connection quiet there is no need to
+// look at it again: the loop polls as soon as it wakes (a timer's tick costs
+// one look, not two). The other sources are looked at all the same.
+void WaylandBackend::PollInput(App& app) {
+  Impl& d = *impl_;
+  if (std::exchange(d.quietAfterSleep, false) && d.repeatDueUs < 0) {
+    if (WaitSources().empty()) return;
+    std::int64_t noDeadline = -1;
+    Watched watched(-1, 0, WaitSources(), noDeadline);
+    if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
+    watched.Dispatch(app, WaitSources());
+    return;
+  }
+  d.Look(app, -1, false, WaitSources());
+}
 
 void WaylandBackend::WaitInput(App& app, std::int64_t deadlineUs) { impl_->Look(app, deadlineUs, true, WaitSources()); }
 
