@@ -1,19 +1,21 @@
-// Starts the game: the SDL backend, the App, the five screens, what a screen
-// reader is told of them; then the WAIT screen is shown and the event loop
-// runs until the player leaves.
+// Starts the game: the backend for the desktop (its own Wayland window, or
+// SDL's X11 one), the App, the five screens, what a screen reader is told of
+// them; then the WAIT screen is shown and the event loop runs until the
+// player leaves.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "media/pictures.h"
 #include "platform/atk/screen_reader.h"
 #include "platform/pads/pad_source.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/trace.h"
+#include "platform/wayland/display_path.h"
 #include "screens/accessible.h"
 #include "screens/forms.h"
 
@@ -55,7 +57,8 @@ int main() {
   const std::string sessionBus = a11y::SessionBusAddress();  // before the backend hides it from SDL
   ui::WindowSettings window{.title = "Tic-Tac-Toe", .icon = {}};
   if (auto icon = media::LoadPicture("Form111", "icon")) window.icon = ui::Bitmap(icon->Pixels());
-  ui::SdlBackend backend(window);
+  const std::unique_ptr<ui::DesktopBackend> desktop = ui::OpenDesktop(window);
+  ui::DesktopBackend& backend = *desktop;
   if (!backend.Ok()) {
     std::fprintf(stderr, "tictactoe: cannot open the game's window: %s\n", backend.Problem().c_str());
     return 1;

@@ -11,19 +11,12 @@
 #include <span>
 #include <string>
 
-#include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/desktop_backend.h"
 
 namespace ui {
 
-// What the desktop shows of the program: its window's title (also the name
-// SDL gives the program) and icon (none when empty).
-struct WindowSettings {
-  std::string title;
-  Bitmap icon;
-};
-
-class SdlBackend : public Backend {
+class SdlBackend : public DesktopBackend {
  public:
   explicit SdlBackend(const WindowSettings& settings = {});
   ~SdlBackend() override;
@@ -31,14 +24,14 @@ class SdlBackend : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // False when no window could be opened; the game then cannot run.
-  bool Ok() const;
+  bool Ok() const override;
   // When not Ok, why: one line in the player's words, naming what is wrong
   // and, where it can, what to do.
-  const std::string& Problem() const;
+  const std::string& Problem() const override;
   // The program ends with this backend: an open sound device is then only
   // silenced, not closed (closing waits tens of milliseconds for SDL's audio
   // thread), and goes with the process.
-  void PrepareToExit();
+  void PrepareToExit() override;
   // Whether SDL's sound device is open, once the sound thread has taken up
   // all it was handed (waiting up to 10 s): a test's question, the game
   // never asks.

@@ -33,9 +33,12 @@ void EndToEndTest::StartGame(const std::vector<std::string>& command, const std:
   if (parkPointer) {
     ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
   }
-  // The session bus of the desktop the tests run on, if any, is not the
-  // game's to ask: a test that gives the game one names its own.
-  std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS="};
+  // On the test's X display, never on a Wayland compositor the test's own
+  // environment may name; the session bus of the desktop the tests run on,
+  // if any, is not the game's to ask: a test that gives the game one names
+  // its own.
+  std::vector<std::string> env{"DISPLAY=" + display_->Name(), "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
+                               "DBUS_SESSION_BUS_ADDRESS="};
   env.insert(env.end(), environment.begin(), environment.end());
   trace_ = std::make_unique<e2e::GameTrace>();
   game_ = std::make_unique<e2e::Program>(command, env, output, trace_->Path());

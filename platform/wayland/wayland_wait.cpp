@@ -1,0 +1,199 @@
+// The sleep between frames: on the Wayland connection, every other source's
+// descriptors and the held key's next repeat, until one has something or
+// the next timer is due; with requests to end let in only there.
+
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/app.h"
+#include "platform/wayland/wayland_backend_impl.h"
+
+namespace ui {
+
+namespace {
+
+volatile sig_atomic_t endRequested = 0;
+void NoteRequestToEnd(int) { endRequested = 1; }
+
+struct sigaction previousTerm {};
+struct sigaction previousInt {};
+bool handlersSet = false;
+
+// What one look watches: the connection first (when it is looked at), then
+// each source's descriptors from where it starts.
+struct Watched {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> starts;
+
+  Watched(int connectionFd, short events, std::span<WaitSource* const> sources, std::int64_t& deadlineUs) {
+    if (connectionFd >= 0) fds.push_back({connectionFd, events, 0});
+    for (WaitSource* source : sources) {
+      starts.push_back(fds.size());
+      source->Prepare(fds, deadlineUs);
+    }
+  }
+  // Each source's share of what the look found. (A source's handlers may
+  // yield, and a yield looks again with a Watched of its own.)
+  void Dispatch(App& app, std::span<WaitSource* const> sources) const {
+    for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
+      sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
+    }
+  }
+};
+
+}  // namespace
+
+std::int64_t MonotonicUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+std::int64_t WaylandBackend::NowUs() { return MonotonicUs(); }
+
+// A request to end (SIGTERM when the desktop logs out, SIGINT from a
+// terminal) only notes itself, and the game ends when it next looks. One
+// that came while a frame was drawn, or that went to another of the game's
+// threads, would so wait for the display's next news, which a game waiting
+// for a move may never get. So the requests are held back in every thread
+// (threads started later inherit the mask) and let in only by the sleep,
+// which they end. A request the game was started to ignore stays ignored.
+void WaylandBackend::Impl::HoldRequestsToEnd() {
+  endRequested = 0;
+  struct sigaction note {};
+  note.sa_handler = NoteRequestToEnd;
+  sigemptyset(&note.sa_mask);
+  if (!handlersSet) {
+    sigaction(SIGTERM, nullptr, &previousTerm);
+    sigaction(SIGINT, nullptr, &previousInt);
+    if (previousTerm.sa_handler == SIG_DFL) sigaction(SIGTERM, &note, nullptr);
+    if (previousInt.sa_handler == SIG_DFL) sigaction(SIGINT, &note, nullptr);
+    handlersSet = true;
+  }
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGINT);
+  endHeld = pthread_sigmask(SIG_BLOCK, &held, &sleepMask) == 0;
+}
+
+// Back to the mask and handlers the game started with; a request that came
+// meanwhile then takes its course.
+void WaylandBackend::Impl::LetInRequestsToEnd() {
+  if (handlersSet) {
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGINT, &previousInt, nullptr);
+    handlersSet = false;
+  }
+  if (std::exchange(endHeld, false)) pthread_sigmask(SIG_SETMASK, &sleepMask, nullptr);
+}
+
+void WaylandBackend::Impl::Post(const InputEvent& event) {
+  ++news;
+  if (app) app->Post(event);
+}
+
+// SDL's news of the sound devices (headphones plugged in or out), read from
+// SDL's queue whenever the game wakes; SDL's video, which would otherwise
+// have read it, is not started here.
+void WaylandBackend::Impl::TakeSoundNews() {
+  if (!sdlEventsUp || !sound) return;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
+    if (event.adevice.iscapture) continue;
+    if (event.type == SDL_AUDIODEVICEADDED) {
+      sound->OutputAdded(static_cast<int>(event.adevice.which));
+    } else {
+      sound->OutputRemoved(event.adevice.which);
+    }
+  }
+}
+
+// What came while the connection was read goes to the App: a close, a new
+// size (the next screen is laid out for it; until then the one in front is
+// redrawn whole, centred).
+void WaylandBackend::Impl::HandOver(App& target) {
+  if (std::exchange(closeRequested, false)) target.RequestEnd();
+  if (std::exchange(sizeChanged, false)) target.MarkDirty();
+  if (endRequested) {
+    endRequested = 0;
+    target.RequestEnd();
+  }
+}
+
+// One look at the connection and the sources: what the connection holds
+// already is taken first, and the game sleeps only when that was nothing,
+// until the deadline (-1: none) or news on any of them. Without `sleep`
+// it only looks.
+void WaylandBackend::Impl::Look(App& target, std::int64_t deadlineUs, bool sleep,
+                                std::span<WaitSource* const> sources) {
+  app = &target;
+  news = 0;
+  if (wl_display_dispatch_pending(display) < 0) ConnectionLost();
+  while (wl_display_prepare_read(display) != 0) {
+    if (wl_display_dispatch_pending(display) < 0) ConnectionLost();
+  }
+  // What the game asked of the compositor goes first; a full socket is
+  // waited on with the rest.
+  bool sendMore = false;
+  if (wl_display_flush(display) < 0) {
+    if (errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      ConnectionLost();
+    }
+    sendMore = true;
+  }
+  Watched watched(wl_display_get_fd(display), static_cast<short>(POLLIN | (sendMore ? POLLOUT : 0)), sources,
+                  deadlineUs);
+  std::vector<pollfd>& fds = watched.fds;
+  if (repeatDueUs >= 0 && (deadlineUs < 0 || repeatDueUs < deadlineUs)) deadlineUs = repeatDueUs;
+  std::int64_t waitUs = deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - MonotonicUs());
+  if (!sleep || news > 0 || endRequested) waitUs = 0;
+  const timespec wait{static_cast<time_t>(waitUs / 1'000'000), static_cast<long>(waitUs % 1'000'000) * 1000};
+  const int found = ppoll(fds.data(), fds.size(), waitUs < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr);
+  if (found < 0) {
+    // A request to end came in: the others had nothing.
+    for (pollfd& fd : fds) fd.revents = 0;
+  }
+  const bool connectionNews = fds[0].revents & (POLLIN | POLLERR | POLLHUP);
+  if (connectionNews) {
+    if (wl_display_read_events(display) < 0) ConnectionLost();
+  } else {
+    wl_display_cancel_read(display);
+  }
+  if (wl_display_dispatch_pending(display) < 0) ConnectionLost();
+  quietAfterSleep = sleep && !connectionNews && news == 0;
+  RepeatKeys(MonotonicUs());
+  TakeSoundNews();
+  HandOver(target);
+  app = nullptr;
+  watched.Dispatch(target, sources);
+}
+
+// Right after a sleep that found the connection quiet there is no need to
+// look at it again: the loop polls as soon as it wakes (a timer's tick costs
+// one look, not two). The other sources are looked at all the same.
+void WaylandBackend::PollInput(App& app) {
+  Impl& d = *impl_;
+  if (std::exchange(d.quietAfterSleep, false) && d.repeatDueUs < 0) {
+    if (WaitSources().empty()) return;
+    std::int64_t noDeadline = -1;
+    Watched watched(-1, 0, WaitSources(), noDeadline);
+    if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
+    watched.Dispatch(app, WaitSources());
+    return;
+  }
+  d.Look(app, -1, false, WaitSources());
+}
+
+void WaylandBackend::WaitInput(App& app, std::int64_t deadlineUs) { impl_->Look(app, deadlineUs, true, WaitSources()); }
+
+}  // namespace ui
