@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
-#include "platform/audio/sound_system.h"
 #include "platform/wayland/wayland_backend_impl.h"
 
 namespace ui {
@@ -223,9 +223,9 @@ WaylandBackend::WaylandBackend(const WindowSettings& settings) : impl_(std::make
   if (!d.Connect() || !d.OpenWindow(settings.title)) return;
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
-  const MixerLabel label{settings.title, program_invocation_short_name, "Sound effects"};
+  const StreamLabel label{settings.title, program_invocation_short_name, "Sound effects"};
   d.sound = std::make_unique<SoundThread>(std::make_unique<SdlAudio>(),
-                                          SoundServers(SoundSystemNamed(SDL_GetHint(SDL_HINT_AUDIODRIVER)), label));
+                                          SoundServers(SDL_GetHint(SDL_HINT_AUDIODRIVER), label));
 }
 
 WaylandBackend::~WaylandBackend() {
