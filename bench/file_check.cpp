@@ -86,17 +86,38 @@ bool CheckFiles(const std::string& straceLog, const std::string& sourceDir, std:
   std::string program;
 
   // "<pid> <call>(<arguments>) = <result>", or a call split around another
-  // thread's line: "<call>(<arguments> <unfinished ...>" and "<... call resumed>".
+  // thread's line: "<call>(<arguments> <unfinished ...>" and "<... call resumed>",
+  // joined below.
   const std::regex callRe(R"(^\d+\s+(\w+)\((.*)$)");
   const std::regex quotedRe(R"re((@?)"((?:[^"\\]|\\.)*)")re");
   const std::regex failedRe(R"(\)\s+= -1 )");
   const std::regex writeFlagsRe("O_WRONLY|O_RDWR|O_CREAT|O_TRUNC");
   const std::regex assetRe(R"(\.(gif|bmp|ico|wav|ttf)$)");
   const std::regex exeLinkRe(R"(/proc/(self|\d+)/exe)");
+  // A call split around another thread's is judged once it is whole, with
+  // its result: its first part waits for the "resumed" one of its thread.
+  const std::regex unfinishedRe(R"(^(\d+)\s+(.*) <unfinished \.\.\.>$)");
+  const std::regex resumedRe(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)");
+  std::map<std::string, std::string> unfinished;  // thread -> the call's first part
+  std::vector<std::string> calls;
+  {
+    std::ifstream log(straceLog);
+    for (std::string line; std::getline(log, line);) {
+      std::smatch m;
+      if (std::regex_match(line, m, unfinishedRe)) {
+        unfinished[m[1]] = m[2];
+      } else if (std::regex_match(line, m, resumedRe) && unfinished.count(m[1])) {
+        calls.push_back(m[1].str() + " " + unfinished[m[1]] + m[2].str());
+        unfinished.erase(m[1]);
+      } else {
+        calls.push_back(line);
+      }
+    }
+    // One never resumed (its thread ended) is judged as far as it goes.
+    for (const auto& [thread, call] : unfinished) calls.push_back(thread + " " + call);
+  }
   std::vector<std::string> notes;
-  std::ifstream log(straceLog);
-  std::string line;
-  while (std::getline(log, line)) {
+  for (const std::string& line : calls) {
     std::smatch m;
     if (!std::regex_match(line, m, callRe)) continue;
     const std::string call = m[1];
