@@ -12,9 +12,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,9 +55,26 @@ class PadEndToEndTest : public EndToEndTest {
     ASSERT_TRUE(game_->Started());
   }
 
+  // A line the game reads. The press that ends the game (A on YES) may find
+  // it gone before its release is written: the pipe's closed end is then no
+  // fault of the test's (the game's exit status says whether it ended
+  // rightly), and the signal it raises is taken here, not left to end the
+  // test.
   void Say(const std::string& line) {
     const std::string text = line + "\n";
-    ASSERT_EQ(write(script_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    sigset_t brokenPipe, old;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &old);
+    const ssize_t written = write(script_, text.data(), text.size());
+    const int error = errno;
+    if (written < 0 && error == EPIPE) {
+      const timespec none{};
+      sigtimedwait(&brokenPipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (written < 0 && error == EPIPE) return;
+    ASSERT_EQ(written, static_cast<ssize_t>(text.size()));
   }
   // A press and release of a button of pad `n` (SDL's names).
   void Press(int n, const std::string& button) {
