@@ -1,26 +1,38 @@
 #include "platform/audio/sdl_audio.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string_view>
+
+#include "platform/sdl_library/sdl_library.h"
 
 namespace ui {
 
 namespace {
 
+// libasound, which SDL brings with it (and so into SDL's own scope, not the
+// program's, where a name would be looked up by default): `name` in it, or
+// null when it is not loaded.
+void* AlsaFunction(const char* name) {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return nullptr;
+  void* function = dlsym(alsa, name);
+  dlclose(alsa);  // only the reference just taken: SDL holds its own
+  return function;
+}
+
 // ALSA prints a screenful of configuration errors when a machine has no
-// sound card; SDL already reports the failure to us. libasound is loaded
-// with SDL, so its error hook is found by name.
+// sound card; SDL already reports the failure to us.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void SilenceAlsaDiagnostics() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) set(QuietAlsa);
+  if (auto set = reinterpret_cast<SetHandler>(AlsaFunction("snd_lib_error_set_handler"))) set(QuietAlsa);
 }
 
 // A file's identity, age and who may open it, or "-" when it is not there.
@@ -44,8 +56,9 @@ SdlAudio::~SdlAudio() { Close(); }
 
 bool SdlAudio::Start() {
   if (up_) return true;
+  if (!sdl::Load()) return false;
   SilenceAlsaDiagnostics();
-  up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  up_ = sdl::Lib().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return up_;
 }
 
@@ -56,10 +69,10 @@ bool SdlAudio::Start() {
 // told otherwise; it is read again at the next attempt.
 void SdlAudio::Stop() {
   if (!up_) return;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl::Lib().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   up_ = false;
   using FreeConfig = int (*)();
-  if (auto free = reinterpret_cast<FreeConfig>(dlsym(RTLD_DEFAULT, "snd_config_update_free_global"))) free();
+  if (auto free = reinterpret_cast<FreeConfig>(AlsaFunction("snd_config_update_free_global"))) free();
   malloc_trim(0);
 }
 
@@ -73,7 +86,8 @@ std::uint32_t SdlAudio::OpenDefault(AudioFeed& feed, AudioFormat& format) {
   want.callback = Pull;
   want.userdata = &feed;
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SDL_AudioDeviceID id =
+      sdl::Lib().SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) return 0;
   format.frequency = have.freq;
   format.sdlFormat = have.format;
@@ -89,33 +103,33 @@ bool SdlAudio::Open(AudioFeed& feed, AudioFormat& format) {
     Stop();
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl::Lib().SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::Close() {
-  if (device_) SDL_CloseAudioDevice(device_);
+  if (device_) sdl::Lib().SDL_CloseAudioDevice(device_);
   device_ = 0;
   Stop();
 }
 
 // Once paused, SDL's audio thread no longer calls the feed.
 void SdlAudio::Leave() {
-  if (device_) SDL_PauseAudioDevice(device_, 1);
+  if (device_) sdl::Lib().SDL_PauseAudioDevice(device_, 1);
   device_ = 0;
   up_ = false;
 }
 
-int SdlAudio::OutputCount() { return up_ ? SDL_GetNumAudioDevices(0) : 0; }
+int SdlAudio::OutputCount() { return up_ ? sdl::Lib().SDL_GetNumAudioDevices(0) : 0; }
 
 // The sound cards the kernel has (their device nodes) and the sound
 // servers' sockets.
 std::string SdlAudio::Setup() {
   std::string setup = Stamp("/dev/snd");
-  if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
     for (const char* socket : {"/pulse/native", "/pipewire-0"}) setup += ' ' + Stamp(runtime + std::string(socket));
   }
-  if (const char* server = SDL_getenv("PULSE_SERVER")) {
+  if (const char* server = std::getenv("PULSE_SERVER")) {
     std::string_view path = server;
     if (path.starts_with("unix:")) path.remove_prefix(5);
     setup += ' ' + std::string(server);
@@ -126,7 +140,9 @@ std::string SdlAudio::Setup() {
 
 // SDL keeps an error message for each thread that met one; a thread that
 // SDL did not start has to let it go itself.
-void SdlAudio::ThreadEnds() { SDL_TLSCleanup(); }
+void SdlAudio::ThreadEnds() {
+  if (sdl::Load()) sdl::Lib().SDL_TLSCleanup();
+}
 
 std::int64_t SdlAudio::NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -1,9 +1,9 @@
 #include "platform/audio/wave.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <climits>
+
+#include "platform/sdl_library/sdl_library.h"
 
 namespace ui {
 
@@ -20,40 +20,40 @@ constexpr int kMostPaddings = 32;
 template <typename Sample>
 bool Convert(const SDL_AudioSpec& spec, const Uint8* samples, Uint32 length, const AudioFormat& format,
              std::vector<Sample>& out) {
-  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format.sdlFormat,
-                                               static_cast<Uint8>(format.channels), format.frequency);
+  SDL_AudioStream* stream = sdl::Lib().SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format.sdlFormat,
+                                                          static_cast<Uint8>(format.channels), format.frequency);
   if (!stream) return false;
   const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const std::int64_t frames = length / frameBytes;
   const std::int64_t total = frames * format.frequency / spec.freq * format.FrameBytes();
-  bool fed = SDL_AudioStreamPut(stream, samples, static_cast<int>(frames * frameBytes)) == 0;
+  bool fed = sdl::Lib().SDL_AudioStreamPut(stream, samples, static_cast<int>(frames * frameBytes)) == 0;
   const std::vector<Uint8> silence(static_cast<std::size_t>(kPaddingFrames * frameBytes),
                                    SDL_AUDIO_ISSIGNED(spec.format) ? 0 : 0x80);
-  for (int i = 0; fed && i < kMostPaddings && SDL_AudioStreamAvailable(stream) < total; ++i) {
-    fed = SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0;
+  for (int i = 0; fed && i < kMostPaddings && sdl::Lib().SDL_AudioStreamAvailable(stream) < total; ++i) {
+    fed = sdl::Lib().SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0;
   }
-  std::int64_t bytes = std::min<std::int64_t>(total, SDL_AudioStreamAvailable(stream));
+  std::int64_t bytes = std::min<std::int64_t>(total, sdl::Lib().SDL_AudioStreamAvailable(stream));
   bytes -= bytes % format.FrameBytes();
   out.resize(static_cast<std::size_t>(bytes) / sizeof(Sample));
-  const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(Sample)));
+  const int got = sdl::Lib().SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(Sample)));
   out.resize(static_cast<std::size_t>(std::max(got, 0)) / sizeof(Sample));
-  SDL_FreeAudioStream(stream);
+  sdl::Lib().SDL_FreeAudioStream(stream);
   return true;
 }
 
 template <typename Sample>
 bool Decode(std::span<const std::uint8_t> wave, const AudioFormat& format, std::vector<Sample>& out) {
   out.clear();
-  if (wave.empty() || wave.size() > INT_MAX) return false;
-  SDL_RWops* file = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
+  if (wave.empty() || wave.size() > INT_MAX || !sdl::Load()) return false;
+  SDL_RWops* file = sdl::Lib().SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
   if (!file) return false;
   SDL_AudioSpec spec{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  const bool ok = SDL_LoadWAV_RW(file, 1, &spec, &samples, &length) && spec.channels > 0 && spec.freq > 0 &&
+  const bool ok = sdl::Lib().SDL_LoadWAV_RW(file, 1, &spec, &samples, &length) && spec.channels > 0 && spec.freq > 0 &&
                   Convert(spec, samples, length, format, out);
-  if (samples) SDL_FreeWAV(samples);
-  SDL_ClearError();  // SDL keeps the message of a clip it could not read
+  if (samples) sdl::Lib().SDL_FreeWAV(samples);
+  sdl::Lib().SDL_ClearError();  // SDL keeps the message of a clip it could not read
   if (!ok) out.clear();
   return ok;
 }

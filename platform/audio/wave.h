@@ -23,7 +23,7 @@ struct AudioFormat {
 
 // Converts `wave` (the bytes are only read during the call) to `format`, all
 // of it. Returns false (and leaves `out` empty) when the bytes are not a WAVE
-// image SDL can decode.
+// image SDL can decode, or SDL could not be loaded.
 bool DecodeWave(std::span<const std::uint8_t> wave, const AudioFormat& format, std::vector<std::uint8_t>& out);
 
 // Clips converted for an output whose format has 16-bit samples. The last

@@ -15,7 +15,6 @@
 // The game reads the pads after each line, as it does when a real pad's
 // device has news. The descriptor's end ends the script; the pads stay.
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,8 +48,8 @@ const char* Word(const std::vector<std::string>& words, size_t i) { return i < w
 
 // The device index SDL now gives the joystick with `id`, or -1.
 int DeviceIndexOf(SDL_JoystickID id) {
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+  for (int i = 0; i < sdl::Lib().SDL_NumJoysticks(); ++i) {
+    if (sdl::Lib().SDL_JoystickGetDeviceInstanceID(i) == id) return i;
   }
   return -1;
 }
@@ -85,39 +84,39 @@ void PadSource::Impl::RunLine(const std::string& line) {
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.vendor_id = static_cast<Uint16>(Number(words, 1, 16));
     desc.product_id = static_cast<Uint16>(Number(words, 2, 16));
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    virtualPads.push_back(index >= 0 ? SDL_JoystickOpen(index) : nullptr);
+    const int index = sdl::Lib().SDL_JoystickAttachVirtualEx(&desc);
+    virtualPads.push_back(index >= 0 ? sdl::Lib().SDL_JoystickOpen(index) : nullptr);
     return;
   }
   const int number = Number(words, 1);
   if (number < 0 || number >= static_cast<int>(virtualPads.size()) || !virtualPads[number]) return;
   SDL_Joystick* joystick = virtualPads[number];
-  const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+  const SDL_JoystickID id = sdl::Lib().SDL_JoystickInstanceID(joystick);
   if (what == "detach") {
     const int index = DeviceIndexOf(id);
-    SDL_JoystickClose(joystick);
+    sdl::Lib().SDL_JoystickClose(joystick);
     virtualPads[number] = nullptr;
-    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    if (index >= 0) sdl::Lib().SDL_JoystickDetachVirtual(index);
   } else if (what == "announce") {
     SDL_Event event{};
     event.type = SDL_CONTROLLERDEVICEADDED;
     event.cdevice.which = DeviceIndexOf(id);
-    SDL_PushEvent(&event);
+    sdl::Lib().SDL_PushEvent(&event);
   } else if (what == "press" || what == "release") {
-    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(Word(words, 2));
+    const SDL_GameControllerButton button = sdl::Lib().SDL_GameControllerGetButtonFromString(Word(words, 2));
     if (button != SDL_CONTROLLER_BUTTON_INVALID) {
-      SDL_JoystickSetVirtualButton(joystick, button, what == "press" ? SDL_PRESSED : SDL_RELEASED);
+      sdl::Lib().SDL_JoystickSetVirtualButton(joystick, button, what == "press" ? SDL_PRESSED : SDL_RELEASED);
     }
   } else if (what == "axis") {
     int value = Number(words, 3);
-    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(Word(words, 2));
+    const SDL_GameControllerAxis axis = sdl::Lib().SDL_GameControllerGetAxisFromString(Word(words, 2));
     // A virtual trigger's whole travel is the joystick axis's, which SDL
     // turns into 0 to 32767.
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
       value = value * 2 - 32768;
     }
     if (axis != SDL_CONTROLLER_AXIS_INVALID) {
-      SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(std::clamp(value, -32768, 32767)));
+      sdl::Lib().SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(std::clamp(value, -32768, 32767)));
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "platform/pads/pad_source.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,13 +131,13 @@ void PadSource::Dispatch(App& app, std::span<const pollfd> fds) {
 }
 
 void PadSource::Impl::StartSdl() {
-  if (sdlUp) return;
+  if (sdlUp || !sdl::Load()) return;
   // The game reads the pads itself when their devices say so: SDL neither
   // reads them whenever the display's events are pumped (the game would
   // lose them to the display's reader) nor wakes up to look for them.
-  SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
+  sdl::Lib().SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
   // The face buttons by their place on every pad, a Nintendo pad's too.
-  SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_OVERRIDE);
+  sdl::Lib().SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_OVERRIDE);
   // Unless the player says otherwise (SDL reads its variables first): pads
   // come and go through /dev/input, which the game watches too (udev's news
   // would come on a connection the game cannot sleep on); and the kernel's
@@ -147,9 +146,9 @@ void PadSource::Impl::StartSdl() {
   // sends, hundreds a second). As the keyboard's, a pad's presses go to the
   // game only while its window has the focus (SDL's rule where it has the
   // window).
-  SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
-  SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+  sdl::Lib().SDL_SetHint("SDL_JOYSTICK_DISABLE_UDEV", "1");
+  sdl::Lib().SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+  if (sdl::Lib().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
   sdlUp = true;
   TakeEvents(nullptr);  // the pads there already
 }
@@ -158,20 +157,20 @@ void PadSource::Impl::StopSdl() {
   if (!sdlUp) return;
   for (Opened& pad : opened) {
     if (pad.fd >= 0) close(pad.fd);
-    SDL_GameControllerClose(pad.controller);
+    sdl::Lib().SDL_GameControllerClose(pad.controller);
   }
   opened.clear();
   for (SDL_Joystick* joystick : virtualPads) {
-    if (joystick) SDL_JoystickClose(joystick);
+    if (joystick) sdl::Lib().SDL_JoystickClose(joystick);
   }
   virtualPads.clear();
   TakeEvents(nullptr);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  sdl::Lib().SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   sdlUp = false;
 }
 
 void PadSource::Impl::Update(App* app) {
-  SDL_GameControllerUpdate();
+  sdl::Lib().SDL_GameControllerUpdate();
   TakeEvents(app);
 }
 
@@ -180,8 +179,8 @@ void PadSource::Impl::Update(App* app) {
 void PadSource::Impl::TakeEvents(App* app) {
   std::array<SDL_Event, 16> events{};
   int n = 0;
-  while ((n = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_JOYAXISMOTION,
-                             SDL_CONTROLLERSENSORUPDATE)) > 0) {
+  while ((n = sdl::Lib().SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_JOYAXISMOTION,
+                                        SDL_CONTROLLERSENSORUPDATE)) > 0) {
     for (int i = 0; i < n; ++i) {
       const SDL_Event& e = events[static_cast<size_t>(i)];
       switch (e.type) {
@@ -215,13 +214,13 @@ void PadSource::Impl::TakeEvents(App* app) {
 // A pad SDL announces again (some systems do, and SDL itself does for the
 // pads there when it starts) is known by its instance id and taken once.
 void PadSource::Impl::Add(int deviceIndex) {
-  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  const SDL_JoystickID id = sdl::Lib().SDL_JoystickGetDeviceInstanceID(deviceIndex);
   if (id < 0 || presses.Has(id)) return;
-  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  SDL_GameController* controller = sdl::Lib().SDL_GameControllerOpen(deviceIndex);
   if (!controller) return;
-  const char* path = SDL_GameControllerPath(controller);
+  const char* path = sdl::Lib().SDL_GameControllerPath(controller);
   const int fd = path && *path ? OpenForWaiting(path) : -1;
-  opened.push_back({controller, id, fd, fd < 0 && !SDL_JoystickIsVirtual(deviceIndex)});
+  opened.push_back({controller, id, fd, fd < 0 && !sdl::Lib().SDL_JoystickIsVirtual(deviceIndex)});
   presses.Added(id);
 }
 
@@ -229,7 +228,7 @@ void PadSource::Impl::Remove(SDL_JoystickID id) {
   auto it = std::find_if(opened.begin(), opened.end(), [id](const Opened& p) { return p.id == id; });
   if (it == opened.end()) return;
   if (it->fd >= 0) close(it->fd);
-  SDL_GameControllerClose(it->controller);
+  sdl::Lib().SDL_GameControllerClose(it->controller);
   opened.erase(it);
   presses.Removed(id);
 }

@@ -3,13 +3,12 @@
 // controllers and their presses), pad_devices.cpp (the event devices and
 // /dev/input watched for the sleep), pad_script.cpp (virtual pads for tests).
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/pads/pad_source.h"
+#include "platform/sdl_library/sdl_library.h"
 #include "platform/ui/pad_input.h"
 
 namespace ui {

@@ -1,6 +1,5 @@
 #include "platform/wayland/wayland_backend.h"
 
-#include <SDL.h>
 #include <wayland-cursor.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "platform/audio/pulse_player.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/sdl_library/sdl_library.h"
 #include "platform/wayland/wayland_backend_impl.h"
 
 namespace ui {
@@ -216,16 +216,19 @@ WaylandSeat::~WaylandSeat() {
 
 WaylandBackend::WaylandBackend(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
-  // SDL runs only the sound device here. The game takes requests to end
-  // itself; SDL, finding the game's handlers in place, puts up none.
-  if (!settings.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.title.c_str());
+  // SDL runs only the sound device here, loaded after the first frame. The
+  // game takes requests to end itself; SDL, finding the game's handlers in
+  // place, puts up none.
+  d.title = settings.title;
   d.HoldRequestsToEnd();  // before the sound or SDL start a thread
   if (!d.Connect() || !d.OpenWindow(settings.title)) return;
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
+  // SDL takes its sound driver from the environment (the game sets it no
+  // other way), read here without loading SDL.
   const StreamLabel label{settings.title, program_invocation_short_name, "Sound effects"};
   d.sound = std::make_unique<SoundThread>(std::make_unique<SdlAudio>(),
-                                          SoundServers(SDL_GetHint(SDL_HINT_AUDIODRIVER), label));
+                                          SoundServers(std::getenv(SDL_HINT_AUDIODRIVER), label));
 }
 
 WaylandBackend::~WaylandBackend() {
@@ -255,7 +258,7 @@ WaylandBackend::~WaylandBackend() {
   if (d.display) wl_display_disconnect(d.display);
   if (d.xkb) xkb_context_unref(d.xkb);
   d.LetInRequestsToEnd();
-  if (d.sdlEventsUp && !leaveAudio) SDL_Quit();
+  if (d.sdlEventsUp && !leaveAudio) sdl::Lib().SDL_Quit();
 }
 
 bool WaylandBackend::Ok() const { return impl_->problem.empty() && impl_->configured; }
@@ -279,7 +282,10 @@ int WaylandBackend::PhysicalHeight() const { return impl_->physicalHeight; }
 // the sound devices. None of it may hold back the first frame.
 void WaylandBackend::Impl::FinishStartUp() {
   firstFrameShown = true;
-  sdlEventsUp = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  if (sdl::Load()) {
+    if (!title.empty()) sdl::Lib().SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    sdlEventsUp = sdl::Lib().SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  }
   if (sound) sound->FirstFrameShown();
 }
 

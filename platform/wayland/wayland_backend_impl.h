@@ -203,6 +203,7 @@ struct WaylandBackend::Impl {
   // --- sound: the desktop's sound server, or else SDL's audio device,
   // reached on the sound thread after the first frame (as on X).
   std::unique_ptr<SoundThread> sound;
+  std::string title;         // the name SDL's sound drivers give the game, once SDL is loaded
   bool sdlEventsUp = false;  // SDL's event queue, for the sound devices' news
   bool exiting = false;
   void TakeSoundNews();

@@ -2,7 +2,6 @@
 // descriptors and the held key's next repeat, until one has something or
 // the next timer is due; with requests to end let in only there.
 
-#include <SDL.h>
 #include <poll.h>
 #include <signal.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl_library/sdl_library.h"
 #include "platform/ui/app.h"
 #include "platform/wayland/wayland_backend_impl.h"
 
@@ -107,7 +107,7 @@ void WaylandBackend::Impl::Post(const InputEvent& event) {
 void WaylandBackend::Impl::TakeSoundNews() {
   if (!sdlEventsUp || !sound) return;
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
+  while (sdl::Lib().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
     if (event.adevice.iscapture) continue;
     if (event.type == SDL_AUDIODEVICEADDED) {
       sound->OutputAdded(static_cast<int>(event.adevice.which));
