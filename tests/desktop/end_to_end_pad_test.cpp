@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,16 +42,19 @@ class PadEndToEndTest : public EndToEndTest {
     game_.reset();
   }
 
-  // The X server and the game with its pipe for test pads.
-  void LaunchWithPads(int width, int height) {
+  // The X server and the game with its pipe for test pads, `environment`
+  // added to the game's and its output kept in `output`.
+  void LaunchWithPads(int width, int height, const std::vector<std::string>& environment = {},
+                      const std::string& output = "") {
     ASSERT_NO_FATAL_FAILURE(StartDisplay(width, height));
     ASSERT_TRUE(display_->Xdo("mousemove 0 0"));
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     trace_ = std::make_unique<e2e::GameTrace>();
-    game_ = std::make_unique<e2e::Program>(
-        std::vector<std::string>{TICTACTOE_GAME_BINARY},
-        std::vector<std::string>{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"}, "", trace_->Path(), ends[0]);
+    std::vector<std::string> env{"DISPLAY=" + display_->Name(), "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), environment.begin(), environment.end());
+    game_ = std::make_unique<e2e::Program>(std::vector<std::string>{TICTACTOE_GAME_BINARY}, env, output, trace_->Path(),
+                                           ends[0]);
     close(ends[0]);
     script_ = ends[1];
     ASSERT_TRUE(game_->Started());
@@ -214,6 +219,45 @@ TEST_F(PadEndToEndTest, OnePlayerGameWithHelpAboutAndExit) {
   ASSERT_NO_FATAL_FAILURE(Press(0, "back"));
   ASSERT_NO_FATAL_FAILURE(Press(0, "a"));
   EXPECT_EQ(game_->WaitForExit(kPatience), 0) << "A on YES ends the game";
+}
+
+// Without SDL (not there, or a library that lacks a function the game
+// calls) the game says so in one line and plays on from the keyboard, with
+// no pad: the pad attached and pressed shows no ring, the keypad's cross
+// and the computer's answer come as in the model, and Esc and Enter end the
+// game with status 0.
+TEST_F(PadEndToEndTest, WithoutSdlTheGameSaysSoOnceAndPlaysOnWithoutPads) {
+  const std::string standIns = TICTACTOE_SDL_STAND_INS;
+  const struct {
+    std::string library;
+    std::string said;
+  } cases[] = {
+      {standIns + "/no-such-library.so",
+       standIns + "/no-such-library.so: cannot open shared object file: No such file or directory"},
+      {standIns + "/sdl_lacking_SDL_GameControllerGetAxisFromString.so",
+       standIns + "/sdl_lacking_SDL_GameControllerGetAxisFromString.so has no SDL_GameControllerGetAxisFromString"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::string output = ::testing::TempDir() + "tictactoe-without-sdl.txt";
+    ASSERT_NO_FATAL_FAILURE(LaunchWithPads(1024, 768, {"TICTACTOE_SDL_LIBRARY=" + c.library}, output));
+    ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+    ASSERT_NO_FATAL_FAILURE(Say("attach 045e 028e"));
+    ASSERT_NO_FATAL_FAILURE(Press(0, "dpup"));
+    ASSERT_NO_FATAL_FAILURE(Key("KP_7", keys::kNumpad0 + 7));
+    model_->backend.Advance(500);
+    ASSERT_TRUE(ShowsModelFrame()) << "the cross in cell 1 and the computer's answer, no ring";
+    ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+    ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+    EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+    std::ifstream in(output);
+    std::stringstream wrote;
+    wrote << in.rdbuf();
+    EXPECT_EQ(wrote.str(), "tictactoe: playing without sound and gamepads: " + c.said + "\n");
+    close(script_);
+    script_ = -1;
+    game_.reset();
+  }
 }
 
 // Two players, a pad each: RB on the first chooses two players, and LB on

@@ -2,9 +2,9 @@
 // each on a server of the test's own (tests/sound/sound_server_fixture.h):
 // the only output unloaded and another loaded, the server killed under a
 // clip and started again, a socket the game may not open at first, a server
-// that starts after the game, and a game that cannot start a thread. None of
-// it ends the game; every clip asked for once the server can be reached and
-// has an output is heard.
+// that starts after the game, a game that cannot start a thread, and one
+// that finds no SDL it can use. None of it ends the game; every clip asked
+// for once the server can be reached and has an output is heard.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -215,6 +217,35 @@ TEST_F(SoundServerTest, AGameThatCannotStartAThreadPlaysOnSilent) {
   const std::size_t recorded = recording_->Size();
   ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > recorded + Ms(200); }, kPatience));
   EXPECT_FALSE(SoundSince(*recording_, 0)) << "a sound with no thread to play it";
+}
+
+// A machine whose SDL lacks a function the game calls (an SDL older than
+// the game's, or a broken one): with a server to play to, the game says so
+// in one line, plays on in silence (the clips are SDL's to decode) and ends
+// as it should.
+TEST_F(SoundServerTest, AGameWithoutAnSdlItCanUsePlaysOnSilentSayingSoOnce) {
+  ASSERT_TRUE(server_->Start(kPatience));
+  ASSERT_TRUE(Record());
+  const std::string library = std::string(TICTACTOE_SDL_STAND_INS) + "/sdl_lacking_SDL_InitSubSystem.so";
+  std::vector<std::string> environment = GameEnvironment();
+  environment.push_back("TICTACTOE_SDL_LIBRARY=" + library);
+  const std::string output = ::testing::TempDir() + "tictactoe-without-sdl.txt";
+  ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(SoundKey(1));
+  ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
+  model_->backend.Advance(500);  // the computer's answer
+  ASSERT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the answer";
+  ASSERT_NO_FATAL_FAILURE(Key("Escape", keys::kEscape));
+  ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
+  EXPECT_EQ(game_->WaitForExit(kPatience), 0);
+  std::ifstream in(output);
+  std::stringstream wrote;
+  wrote << in.rdbuf();
+  EXPECT_EQ(wrote.str(), "tictactoe: playing without sound and gamepads: " + library + " has no SDL_InitSubSystem\n");
+  const std::size_t recorded = recording_->Size();
+  ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > recorded + Ms(200); }, kPatience));
+  EXPECT_FALSE(SoundSince(*recording_, 0)) << "a sound without SDL to decode it";
 }
 
 }  // namespace sound_test
