@@ -164,8 +164,9 @@ met() {
 }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: ${depends:-none}"
-# dpkg-shlibdeps names the libraries the game links; without them the
-# package would install on a system that cannot start it.
+# dpkg-shlibdeps names the libraries the game links, debian/control SDL,
+# which the game loads at run time; without them the package would install
+# on a system that cannot start it, or that plays it silent and without pads.
 for library in libc6 libsdl2-2.0-0; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library"
 done
