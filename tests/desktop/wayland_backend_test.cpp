@@ -282,6 +282,28 @@ TEST_F(WaylandBackendTest, TheBufferHandedOverHoldsTheWaitScreen) {
   ASSERT_TRUE(RunUntil([&] { return backend_->FramesSent() > sent; })) << "the main screen was not sent";
 }
 
+// Frames that follow one another within a few refreshes are paced by the
+// compositor: ten changes in quick succession go in at most three frames
+// (one at once, then as the compositor asks for the next, or lets a buffer
+// go), what changed meanwhile in the next one. A frame long after the last
+// goes at once.
+TEST_F(WaylandBackendTest, FramesInQuickSuccessionWaitForTheCompositor) {
+  ASSERT_TRUE(RunUntil([&] { return backend_->FramesSent() > 0 && !app_->NeedsRedraw(); })) << "no first frame";
+  const std::int64_t later = backend_->NowUs() + 200'000;
+  RunUntil([&] { return backend_->NowUs() >= later; });
+  const int before = backend_->FramesSent();
+  for (int change = 0; change < 10; ++change) {
+    app_->MarkDirty();
+    app_->PresentIfDirty();
+  }
+  const int sent = backend_->FramesSent();
+  EXPECT_GE(sent, before + 1) << "the first frame after a pause waited";
+  EXPECT_LE(sent, before + 2) << "ten changes in quick succession went without the compositor's word";
+  EXPECT_TRUE(app_->NeedsRedraw()) << "the changes that wait were lost";
+  ASSERT_TRUE(RunUntil([&] { return !app_->NeedsRedraw(); })) << "the compositor's word let nothing go";
+  EXPECT_EQ(backend_->FramesSent(), sent + 1) << "what waited did not go in one frame";
+}
+
 // Under sway, keys from a virtual keyboard (wtype, its own keymap at codes
 // of its own) arrive with the game's codes, and one held for a second
 // repeats at the pace the compositor gives (600 ms, then 25 a second): about
