@@ -318,8 +318,9 @@ TEST_F(WaylandDesktopTest, ANewModeOrScaleOfTheOutputIsANewDesktopSize) {
 }
 
 // weston's headless compositor has no seat: no pointer, no keyboard. The
-// game draws its WAIT screen, then its main screen, and a request to end
-// (SIGTERM) ends it with status 0.
+// game draws its WAIT screen, then its main screen, runs on for 4 s from
+// its start (as the ticks of its timers say), and a request to end (SIGTERM)
+// ends it with status 0.
 TEST_F(WaylandDesktopTest, UnderWestonWithNoSeatTheGameDrawsAndEndsOnARequestToEnd) {
   ASSERT_NO_FATAL_FAILURE(StartCompositor(Kind::Weston, 1024, 768));
   model_ = std::make_unique<e2e::Model>(1024, 768);
@@ -333,6 +334,19 @@ TEST_F(WaylandDesktopTest, UnderWestonWithNoSeatTheGameDrawsAndEndsOnARequestToE
   model_->backend.Advance(2500);
   ASSERT_GE(WaylandShows({model_->app.RenderAfresh()}, shot, differing), 0)
       << "the main screen: " << differing << " pixels differ";
+  // The WAIT screen's 2.5 s timer, then 1.5 s of the main screen's.
+  ASSERT_TRUE(waylandTrace_->WaitFor(
+      [](const std::vector<e2e::Tick>& ticks) {
+        std::int64_t waitEndedNs = -1;
+        for (const e2e::Tick& t : ticks) {
+          if (t.timer == "Form1.Timer2") waitEndedNs = t.atNs;
+          if (waitEndedNs >= 0 && t.atNs >= waitEndedNs + 1'500'000'000) return true;
+        }
+        return false;
+      },
+      kPatience))
+      << "the game did not run for 4 s";
+  ASSERT_TRUE(wayland_->Running());
   ASSERT_EQ(kill(wayland_->Pid(), SIGTERM), 0);
   EXPECT_EQ(wayland_->WaitForExit(kPatience), 0);
   EXPECT_TRUE(WroteNothing(waylandOutput_));
