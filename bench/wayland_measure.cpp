@@ -3,11 +3,12 @@
 // bench's own, and against the X11 game on an Xvfb of the same size: the
 // first frame with the game's pixels, resident memory, CPU while the main
 // screen waits and while the mascot cheers (the game's and its display
-// servers'). Five runs of each, one second apart, taken in turn; one table
-// of medians with each target marked pass or MISS. bench/wayland_run builds
-// and runs it.
+// servers'). Five runs of each, one second apart, taken in turn, each on a
+// display server started for it (XWayland beside the compositor only where
+// the game goes through it); one table of medians with each target marked
+// pass or MISS. bench/wayland_run builds and runs it.
 //
-//   tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick]
+//   tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick] [--only PATH]
 //
 // The first frame: on X (Xvfb, XWayland), the first drawing of the game's own
 // pixels the X server reports (DAMAGE), as bench/measure.cpp takes it; on
@@ -300,8 +301,9 @@ pid_t StartBus(const std::string& folder, std::vector<std::string>& env) {
   return bus.pid;
 }
 
-// mutter's headless compositor, one monitor, XWayland started with it.
-std::unique_ptr<Desktop> StartMutter(int width, int height) {
+// mutter's headless compositor, one monitor, with XWayland started beside it
+// or none.
+std::unique_ptr<Desktop> StartMutter(int width, int height, bool withX) {
   auto d = std::make_unique<Desktop>();
   d->name = "mutter";
   d->mutter = true;
@@ -310,9 +312,14 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
   env.push_back("DISPLAY=");
   d->bus = StartBus(d->folder, env);
   const std::string log = d->folder + "/mutter.log";
-  const Launched m = Launch({"mutter", "--wayland", "--headless", "--virtual-monitor",
-                             std::to_string(width) + "x" + std::to_string(height), "--wayland-display=bench"},
-                            env, log);
+  std::vector<std::string> command{"mutter",
+                                   "--wayland",
+                                   "--headless",
+                                   "--virtual-monitor",
+                                   std::to_string(width) + "x" + std::to_string(height),
+                                   "--wayland-display=bench"};
+  if (!withX) command.push_back("--no-x11");
+  const Launched m = Launch(command, env, log);
   d->compositor = m.pid;
   d->servers.push_back(m.pid);
   std::string display;
@@ -320,19 +327,23 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
   WaitFor(20, [&] {
     const std::string text = TextOf(log);
     const std::size_t at = text.find(marker);
-    if (at == std::string::npos) return false;
-    display = text.substr(at + marker.size(), text.find(',', at) - at - marker.size());
+    if (withX && at == std::string::npos) return false;
+    if (withX) display = text.substr(at + marker.size(), text.find(',', at) - at - marker.size());
     return std::filesystem::exists(d->folder + "/runtime/bench");
   });
-  const std::string auth = FileStarting(d->folder + "/runtime", ".mutter-Xwaylandauth");
-  if (display.empty() || auth.empty()) return nullptr;
-  const pid_t xwayland = ProcessWith("Xwayland", display);
-  if (xwayland > 0) d->servers.push_back(xwayland);
+  if (!std::filesystem::exists(d->folder + "/runtime/bench")) return nullptr;
   d->waylandEnv = env;
   d->waylandEnv.insert(d->waylandEnv.end(), {"WAYLAND_DISPLAY=bench", "DISPLAY="});
-  d->xEnv = env;
-  d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "XAUTHORITY=" + d->folder + "/runtime/" + auth,
-                                 "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+  if (withX) {
+    const std::string auth = FileStarting(d->folder + "/runtime", ".mutter-Xwaylandauth");
+    if (display.empty() || auth.empty()) return nullptr;
+    const pid_t xwayland = ProcessWith("Xwayland", display);
+    if (xwayland > 0) d->servers.push_back(xwayland);
+    d->xEnv = env;
+    d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "XAUTHORITY=" + d->folder + "/runtime/" + auth,
+                                   "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    return d;
+  }
   // The remote desktop, for the native window's keys.
   std::string address = env.back().substr(env.back().find('=') + 1);
   DBusError error;
@@ -348,12 +359,16 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
     dbus_message_unref(message);
     return reply;
   };
-  DBusMessage* created = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
-  const char* path = nullptr;
-  if (created && dbus_message_get_args(created, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
-    d->session = path;
-  }
-  if (created) dbus_message_unref(created);
+  // mutter takes its name on the bus a moment after it opens its socket.
+  WaitFor(10, [&] {
+    DBusMessage* created = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    const char* path = nullptr;
+    if (created && dbus_message_get_args(created, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
+      d->session = path;
+    }
+    if (created) dbus_message_unref(created);
+    return !d->session.empty();
+  });
   if (d->session.empty()) return nullptr;
   if (DBusMessage* started = call(d->session, "org.gnome.Mutter.RemoteDesktop.Session", "Start")) {
     dbus_message_unref(started);
@@ -376,13 +391,14 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
 }
 
 // sway's headless compositor (pixman), as `nobody` when the bench is root,
-// with XWayland up from its start.
-std::unique_ptr<Desktop> StartSway(int width, int height) {
+// with XWayland up from its start or none.
+std::unique_ptr<Desktop> StartSway(int width, int height, bool withX) {
   auto d = std::make_unique<Desktop>();
   d->name = "sway";
   d->folder = MakeFolder();
   const std::string config = d->folder + "/sway.conf";
-  std::ofstream(config) << "xwayland force\noutput HEADLESS-1 resolution " << width << "x" << height << " scale 1\n";
+  std::ofstream(config) << "xwayland " << (withX ? "force" : "disable") << "\noutput HEADLESS-1 resolution " << width
+                        << "x" << height << " scale 1\n";
   chmod(config.c_str(), 0644);
   std::vector<std::string> command{"env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
   if (getuid() == 0) {
@@ -407,6 +423,9 @@ std::unique_ptr<Desktop> StartSway(int width, int height) {
     return !(socket = FileStarting(runtime, "wayland-")).empty() && !(ipc = FileStarting(runtime, "sway-ipc.")).empty();
   });
   if (socket.empty() || ipc.empty()) return nullptr;
+  d->waylandEnv = env;
+  d->waylandEnv.push_back("WAYLAND_DISPLAY=" + socket);
+  if (!withX) return d;
   // XWayland's display, as sway gives it to what it starts.
   const std::string displayFile = runtime + "/display";
   std::string display;
@@ -427,8 +446,6 @@ std::unique_ptr<Desktop> StartSway(int width, int height) {
       return TextOf(allowed).find("localuser:root") != std::string::npos;
     });
   }
-  d->waylandEnv = env;
-  d->waylandEnv.push_back("WAYLAND_DISPLAY=" + socket);
   d->xEnv = env;
   d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
   return d;
@@ -466,27 +483,45 @@ struct Settings {
   int runs = 5;
   int idleMs = 20000;
   int cheerMs = 20000;
+  std::string only;  // the paths whose names hold this, for a closer look
   Cells cells;
 };
 
+// One way of showing the game: on Xvfb, or through XWayland or in its own
+// window under a compositor; each run on a display server started afresh
+// for it (an X client that came before changes what mutter costs after it).
 class Path {
  public:
-  Path(Desktop& desktop, bool native) : d_(desktop), native_(native) {}
+  enum class Server { Xvfb, Mutter, Sway };
+  Path(Server server, bool native) : server_(server), native_(native) {}
   std::string Name() const {
-    if (d_.name == "X11 on Xvfb") return d_.name;
-    return d_.name + (native_ ? ": own window" : ": XWayland");
+    if (server_ == Server::Xvfb) return "X11 on Xvfb";
+    return std::string(server_ == Server::Mutter ? "mutter" : "sway") + (native_ ? ": own window" : ": XWayland");
   }
-  bool Native() const { return native_; }
-  Desktop& desktop() { return d_; }
 
-  Run Measure(const Settings& s);
+  // The run, or one with no figures when its display server did not start.
+  Run Measure(const Settings& s) {
+    std::unique_ptr<Desktop> desktop = server_ == Server::Xvfb     ? StartXvfb(s.width, s.height)
+                                       : server_ == Server::Mutter ? StartMutter(s.width, s.height, !native_)
+                                                                   : StartSway(s.width, s.height, !native_);
+    if (!desktop) {
+      std::fprintf(stderr, "%s did not start\n", Name().c_str());
+      return {};
+    }
+    d_ = desktop.get();
+    const Run run = MeasureOn(s);
+    d_ = nullptr;
+    return run;
+  }
 
  private:
+  Run MeasureOn(const Settings& s);
   double FirstNativeFrame(const Settings& s);
   void Press(unsigned long keysym);
 
-  Desktop& d_;
+  Server server_;
   bool native_;
+  Desktop* d_ = nullptr;
 };
 
 // libwayland stamps each line with CLOCK_REALTIME in microseconds, the
@@ -511,7 +546,7 @@ double FirstCommitMs(const std::string& log, std::int64_t execRealtimeUs) {
 double Path::FirstNativeFrame(const Settings& s) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return NAN;
-  std::vector<std::string> env = d_.waylandEnv;
+  std::vector<std::string> env = d_->waylandEnv;
   env.push_back("WAYLAND_DEBUG=client");
   const Launched game = Launch({s.game}, env, "/dev/null", err[1]);
   close(err[1]);
@@ -535,14 +570,14 @@ double Path::FirstNativeFrame(const Settings& s) {
 // A key for the game's own window: on sway through a virtual keyboard, on
 // mutter through its remote desktop.
 void Path::Press(unsigned long keysym) {
-  if (d_.mutter) {
+  if (d_->mutter) {
     for (const dbus_bool_t down : {TRUE, FALSE}) {
       DBusMessage* message =
-          dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", d_.session.c_str(),
+          dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", d_->session.c_str(),
                                        "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym");
       const auto sym = static_cast<std::uint32_t>(keysym);
       dbus_message_append_args(message, DBUS_TYPE_UINT32, &sym, DBUS_TYPE_BOOLEAN, &down, DBUS_TYPE_INVALID);
-      if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(d_.remote, message, 10000, nullptr)) {
+      if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(d_->remote, message, 10000, nullptr)) {
         dbus_message_unref(reply);
       }
       dbus_message_unref(message);
@@ -556,10 +591,10 @@ void Path::Press(unsigned long keysym) {
                      : keysym == XK_KP_1 ? "KP_1"
                      : keysym == XK_KP_3 ? "KP_3"
                                          : "Shift_L";
-  RunToEnd({"wtype", "-k", "Shift_L", "-k", name}, d_.waylandEnv);
+  RunToEnd({"wtype", "-k", "Shift_L", "-k", name}, d_->waylandEnv);
 }
 
-Run Path::Measure(const Settings& s) {
+Run Path::MeasureOn(const Settings& s) {
   Run run;
   if (native_) {
     run.firstFrameMs = FirstNativeFrame(s);
@@ -567,13 +602,13 @@ Run Path::Measure(const Settings& s) {
   }
   std::unique_ptr<XWatch> x;
   if (!native_) {
-    const SetFor display(d_.xEnv);
+    const SetFor display(d_->xEnv);
     x = std::make_unique<XWatch>();
     if (!x->Ok()) return run;
     x->Reset();
   }
   const int trace = MakeTraceFile();
-  std::vector<std::string> env = native_ ? d_.waylandEnv : d_.xEnv;
+  std::vector<std::string> env = native_ ? d_->waylandEnv : d_->xEnv;
   env.push_back("TICTACTOE_TRACE_FD=" + std::to_string(trace));
   const Launched game = Launch({s.game}, env, "/dev/null", -1, trace);
   if (x) {
@@ -583,9 +618,9 @@ Run Path::Measure(const Settings& s) {
   SleepUntil(game.execNs + 5 * kSecond);
   run.residentMb = static_cast<double>(ResidentKb(game.pid)) / 1024.0;
   SleepUntil(game.execNs + 6 * kSecond);
-  Cpu a = Sample(game.pid, d_.servers);
+  Cpu a = Sample(game.pid, d_->servers);
   SleepMs(s.idleMs);
-  Percent(a, Sample(game.pid, d_.servers), run.idleGame, run.idleServers);
+  Percent(a, Sample(game.pid, d_->servers), run.idleGame, run.idleServers);
 
   // A game won against Easy: cells 1, 8, 7, 9 (keypad 7, 2, 1, 3).
   if (x) {
@@ -603,9 +638,9 @@ Run Path::Measure(const Settings& s) {
     }
   }
   SleepMs(300);
-  a = Sample(game.pid, d_.servers);
+  a = Sample(game.pid, d_->servers);
   SleepMs(s.cheerMs);
-  Percent(a, Sample(game.pid, d_.servers), run.cheerGame, run.cheerServers);
+  Percent(a, Sample(game.pid, d_->servers), run.cheerGame, run.cheerServers);
   // The mascot's face changes every 70 ms while it cheers.
   const std::string ticks = ReadAll(trace);
   int faces = 0;
@@ -627,26 +662,25 @@ int Main(int argc, char** argv) {
       s.runs = std::atoi(argv[++i]);
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &s.width, &s.height) == 2) {
       ++i;
+    } else if (arg == "--only" && i + 1 < argc) {
+      s.only = argv[++i];
     } else if (arg == "--quick") {
       s.runs = 2;
       s.idleMs = s.cheerMs = 10000;
     } else {
-      std::fprintf(stderr, "usage: tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick]\n");
+      std::fprintf(stderr,
+                   "usage: tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick] [--only PATH]\n");
       return 2;
     }
   }
   if (s.game.empty()) return 2;
   s.cells = CrossesCells(s.width, s.height);
-  std::unique_ptr<Desktop> xvfb = StartXvfb(s.width, s.height);
-  std::unique_ptr<Desktop> mutter = StartMutter(s.width, s.height);
-  std::unique_ptr<Desktop> sway = StartSway(s.width, s.height);
-  std::vector<Path> paths;
-  if (xvfb) paths.emplace_back(*xvfb, false);
-  if (mutter) paths.emplace_back(*mutter, false), paths.emplace_back(*mutter, true);
-  if (sway) paths.emplace_back(*sway, false), paths.emplace_back(*sway, true);
-  if (!xvfb || !mutter || !sway) {
-    std::fprintf(stderr, "not started:%s%s%s\n", xvfb ? "" : " Xvfb", mutter ? "" : " mutter", sway ? "" : " sway");
-  }
+  std::vector<Path> paths{{Path::Server::Xvfb, false},
+                          {Path::Server::Mutter, false},
+                          {Path::Server::Mutter, true},
+                          {Path::Server::Sway, false},
+                          {Path::Server::Sway, true}};
+  std::erase_if(paths, [&](const Path& p) { return p.Name().find(s.only) == std::string::npos; });
   std::vector<std::vector<Run>> runs(paths.size());
   for (int r = 0; r < s.runs; ++r) {
     for (std::size_t p = 0; p < paths.size(); ++p) {
