@@ -741,6 +741,13 @@ int Main(int argc, char** argv) {
       const double a = median(own, &Run::firstFrameMs), b = median(xwayland, &Run::firstFrameMs);
       std::printf("| %s: first frame <= through XWayland | %s / %s ms (%s x) | %s |\n", compositor, Fixed(a, 1).c_str(),
                   Fixed(b, 1).c_str(), Fixed(a / b, 2).c_str(), mark(a <= b));
+      // The X11 game as it runs on this desktop today: its X server is
+      // XWayland, whose frames the compositor shows as it shows a window's.
+      const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
+      const double cheerX = median(xwayland, &Run::cheerGame) + median(xwayland, &Run::cheerServers);
+      std::printf(
+          "| %s: cheering, game + compositor <= through XWayland (game + XWayland + compositor) | %s / %s %% | %s |\n",
+          compositor, Fixed(cheer, 3).c_str(), Fixed(cheerX, 3).c_str(), mark(cheer <= cheerX));
     }
     if (x11 >= 0) {
       // mutter copies a buffer and lets it go; sway's pixman renderer holds
@@ -753,7 +760,9 @@ int Main(int argc, char** argv) {
                   mark(a <= b + allowance));
       const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
       const double cheerX = median(x11, &Run::cheerGame) + median(x11, &Run::cheerServers);
-      std::printf("| %s: cheering, game + compositor <= X11 game + X | %s / %s %% | %s |\n", compositor,
+      // Beside a bare Xvfb, which composes nothing: the compositor's own work
+      // shows here.
+      std::printf("| %s: cheering, game + compositor <= the X11 game + Xvfb | %s / %s %% | %s |\n", compositor,
                   Fixed(cheer, 3).c_str(), Fixed(cheerX, 3).c_str(), mark(cheer <= cheerX));
     }
     const double idle = median(own, &Run::idleGame);
