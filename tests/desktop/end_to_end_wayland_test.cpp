@@ -55,15 +55,6 @@ std::string TextOf(const std::string& path) {
   return text.str();
 }
 
-// Asks `holds` again every tenth of a second for at most `seconds`.
-bool Within(double seconds, const std::function<bool()>& holds) {
-  for (int tenths = 0; tenths < seconds * 10; ++tenths) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return holds();
-}
-
 // How many pixels of a screenshot differ from a frame the game composed, or
 // from another screenshot; -1 when their sizes differ.
 long Differing(const e2e::Screenshot& shot, const ui::Bitmap& frame) {
@@ -121,6 +112,12 @@ class WaylandDesktopTest : public EndToEndTest {
     game_.reset();
     compositor_.reset();
     display_.reset();
+  }
+
+  // Asks `holds` again whenever a file in the compositor's folder changes
+  // (the game's log is one), for at most `seconds`.
+  bool Within(double seconds, const std::function<bool()>& holds) const {
+    return e2e::WaitInFolder(compositor_->Folder(), holds, seconds);
   }
 
   void NeedX() {
