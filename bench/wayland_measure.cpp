@@ -8,16 +8,13 @@
 // the game goes through it); one table of medians with each target marked
 // pass or MISS. bench/wayland_run builds and runs it.
 //
-//   tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick] [--only PATH]
+//   tictactoe_wayland_measure --game G [--bare B] [--size WxH] [--runs N] [--quick] [--only PATH]
 //
-// The first frame: on X (Xvfb, XWayland), the first drawing of the game's own
-// pixels the X server reports (DAMAGE), as bench/measure.cpp takes it; on
-// Wayland, the first commit of a buffer, from the game's end of the protocol
-// (WAYLAND_DEBUG, in a start of its own that ends there, so that the log
-// costs the other figures nothing). The cheer: a game won against Easy with
-// crosses on 1, 8, 7 and 9 (it answers 5, 3 and 4): clicks through XTEST on X
-// (XWayland's too), the keypad on the game's own window, through a virtual
-// keyboard (wtype) on sway and mutter's remote desktop on mutter.
+// With --bare (bench/bare_wayland), the same compositors also run a bare
+// wl_shm client that changes the cheer's rectangles at the cheer's pace: as
+// it is, with its window marked opaque, and with its frames paced by frame
+// callbacks as the game's are. What the compositor costs for such frames
+// whoever sends them, beside what it costs for the game's.
 
 #include <X11/keysym.h>
 #include <dbus/dbus.h>
@@ -479,12 +476,14 @@ void Percent(const Cpu& a, const Cpu& b, double& game, double& servers) {
 
 struct Settings {
   std::string game;
+  std::string bare;  // bench/bare_wayland, for the compositors' floor
   int width = 1920, height = 1080;
   int runs = 5;
   int idleMs = 20000;
   int cheerMs = 20000;
   std::string only;  // the paths whose names hold this, for a closer look
   Cells cells;
+  CheerRects cheer;
 };
 
 // One way of showing the game: on Xvfb, or through XWayland or in its own
@@ -493,10 +492,17 @@ struct Settings {
 class Path {
  public:
   enum class Server { Xvfb, Mutter, Sway };
-  Path(Server server, bool native) : server_(server), native_(native) {}
+  // A bare client instead of the game: bench/bare_wayland changing the
+  // cheer's rectangles at its pace, with its window marked opaque or not.
+  enum class Bare { No, Plain, Opaque, Paced };
+  Path(Server server, bool native, Bare bare = Bare::No) : server_(server), native_(native), bare_(bare) {}
   std::string Name() const {
     if (server_ == Server::Xvfb) return "X11 on Xvfb";
-    return std::string(server_ == Server::Mutter ? "mutter" : "sway") + (native_ ? ": own window" : ": XWayland");
+    const std::string compositor = server_ == Server::Mutter ? "mutter" : "sway";
+    if (bare_ == Bare::Opaque) return compositor + ": bare client, opaque";
+    if (bare_ == Bare::Paced) return compositor + ": bare client, paced";
+    if (bare_ != Bare::No) return compositor + ": bare client";
+    return compositor + (native_ ? ": own window" : ": XWayland");
   }
 
   // The run, or one with no figures when its display server did not start.
@@ -509,18 +515,20 @@ class Path {
       return {};
     }
     d_ = desktop.get();
-    const Run run = MeasureOn(s);
+    const Run run = bare_ != Bare::No ? MeasureBare(s) : MeasureOn(s);
     d_ = nullptr;
     return run;
   }
 
  private:
   Run MeasureOn(const Settings& s);
+  Run MeasureBare(const Settings& s);
   double FirstNativeFrame(const Settings& s);
   void Press(unsigned long keysym);
 
   Server server_;
   bool native_;
+  Bare bare_;
   Desktop* d_ = nullptr;
 };
 
@@ -594,6 +602,29 @@ void Path::Press(unsigned long keysym) {
   RunToEnd({"wtype", "-k", "Shift_L", "-k", name}, d_->waylandEnv);
 }
 
+// The bare client for as long as the game's cheer is measured, after 2 s
+// to settle: its CPU and the servers' are the cheer's row.
+Run Path::MeasureBare(const Settings& s) {
+  Run run;
+  auto rect = [](const int* r, int everyMs) {
+    return std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]) +
+           "," + std::to_string(everyMs);
+  };
+  std::vector<std::string> command{s.bare, "--rect", rect(s.cheer.mascot, 70), "--rect", rect(s.cheer.banner, 200)};
+  if (bare_ == Bare::Opaque) command.push_back("--opaque");
+  if (bare_ == Bare::Paced) command.push_back("--paced");
+  const Launched bare = Launch(command, d_->waylandEnv, "/dev/null");
+  SleepMs(2000);
+  run.residentMb = static_cast<double>(ResidentKb(bare.pid)) / 1024.0;
+  const Cpu a = Sample(bare.pid, d_->servers);
+  SleepMs(s.cheerMs);
+  Percent(a, Sample(bare.pid, d_->servers), run.cheerGame, run.cheerServers);
+  run.cheered = true;
+  End(bare.pid);
+  SleepMs(1000);
+  return run;
+}
+
 Run Path::MeasureOn(const Settings& s) {
   Run run;
   if (native_) {
@@ -658,6 +689,8 @@ int Main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--game" && i + 1 < argc) {
       s.game = argv[++i];
+    } else if (arg == "--bare" && i + 1 < argc) {
+      s.bare = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       s.runs = std::atoi(argv[++i]);
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &s.width, &s.height) == 2) {
@@ -668,19 +701,38 @@ int Main(int argc, char** argv) {
       s.runs = 2;
       s.idleMs = s.cheerMs = 10000;
     } else {
-      std::fprintf(stderr,
-                   "usage: tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick] [--only PATH]\n");
+      std::fprintf(
+          stderr,
+          "usage: tictactoe_wayland_measure --game G [--bare B] [--size WxH] [--runs N] [--quick] [--only PATH]\n");
       return 2;
     }
   }
   if (s.game.empty()) return 2;
   s.cells = CrossesCells(s.width, s.height);
+  s.cheer = CheeringRects(s.width, s.height);
+  std::fprintf(stderr, "the cheer's rectangles: the mascot %d,%d %dx%d, the banner %d,%d %dx%d\n", s.cheer.mascot[0],
+               s.cheer.mascot[1], s.cheer.mascot[2], s.cheer.mascot[3], s.cheer.banner[0], s.cheer.banner[1],
+               s.cheer.banner[2], s.cheer.banner[3]);
   std::vector<Path> paths{{Path::Server::Xvfb, false},
                           {Path::Server::Mutter, false},
                           {Path::Server::Mutter, true},
                           {Path::Server::Sway, false},
                           {Path::Server::Sway, true}};
-  std::erase_if(paths, [&](const Path& p) { return p.Name().find(s.only) == std::string::npos; });
+  if (!s.bare.empty()) {
+    for (const auto server : {Path::Server::Mutter, Path::Server::Sway}) {
+      for (const auto bare : {Path::Bare::Plain, Path::Bare::Opaque, Path::Bare::Paced}) {
+        paths.emplace_back(server, true, bare);
+      }
+    }
+  }
+  // --only a,b: the paths whose names hold any of them.
+  std::erase_if(paths, [&](const Path& p) {
+    std::istringstream names(s.only);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (p.Name().find(name) != std::string::npos) return false;
+    }
+    return !s.only.empty();
+  });
   std::vector<std::vector<Run>> runs(paths.size());
   for (int r = 0; r < s.runs; ++r) {
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -764,6 +816,17 @@ int Main(int argc, char** argv) {
       // shows here.
       std::printf("| %s: cheering, game + compositor <= the X11 game + Xvfb | %s / %s %% | %s |\n", compositor,
                   Fixed(cheer, 3).c_str(), Fixed(cheerX, 3).c_str(), mark(cheer <= cheerX));
+    }
+    // The compositor's floor: a bare client sending what the cheering game
+    // sends (not a target; where the game's row is above it, the game or
+    // its frames cost more than their rectangles).
+    for (const char* bare : {": bare client", ": bare client, opaque", ": bare client, paced"}) {
+      const int floor = index(std::string(compositor) + bare);
+      if (floor < 0) continue;
+      const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
+      const double least = median(floor, &Run::cheerGame) + median(floor, &Run::cheerServers);
+      std::printf("| %s: cheering, game + compositor against a%s + compositor | %s / %s %% (%+.3f) | |\n", compositor,
+                  bare + 1, Fixed(cheer, 3).c_str(), Fixed(least, 3).c_str(), cheer - least);
     }
     const double idle = median(own, &Run::idleGame);
     std::printf("| %s: idle CPU of the game <= 0.05 %% | %s %% | %s |\n", compositor, Fixed(idle, 3).c_str(),
