@@ -12,4 +12,13 @@ struct Cells {
 
 Cells CrossesCells(int physicalWidth, int physicalHeight);
 
+// What changes while the mascot cheers after the bench's winning game, in
+// the display's physical pixels:
+// the mascot's face (every 70 ms) and the YOU WIN banner (every 200 ms).
+struct CheerRects {
+  int mascot[4] = {}, banner[4] = {};  // x, y, width, height
+};
+
+CheerRects CheeringRects(int physicalWidth, int physicalHeight);
+
 }  // namespace bench

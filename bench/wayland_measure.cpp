@@ -3,20 +3,18 @@
 // bench's own, and against the X11 game on an Xvfb of the same size: the
 // first frame with the game's pixels, resident memory, CPU while the main
 // screen waits and while the mascot cheers (the game's and its display
-// servers'). Five runs of each, one second apart, taken in turn; one table
-// of medians with each target marked pass or MISS. bench/wayland_run builds
-// and runs it.
+// servers'). Five runs of each, one second apart, taken in turn, each on a
+// display server started for it (XWayland beside the compositor only where
+// the game goes through it); one table of medians with each target marked
+// pass or MISS. bench/wayland_run builds and runs it.
 //
-//   tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick]
+//   tictactoe_wayland_measure --game G [--bare B] [--size WxH] [--runs N] [--quick] [--only PATH]
 //
-// The first frame: on X (Xvfb, XWayland), the first drawing of the game's own
-// pixels the X server reports (DAMAGE), as bench/measure.cpp takes it; on
-// Wayland, the first commit of a buffer, from the game's end of the protocol
-// (WAYLAND_DEBUG, in a start of its own that ends there, so that the log
-// costs the other figures nothing). The cheer: a game won against Easy with
-// crosses on 1, 8, 7 and 9 (it answers 5, 3 and 4): clicks through XTEST on X
-// (XWayland's too), the keypad on the game's own window, through a virtual
-// keyboard (wtype) on sway and mutter's remote desktop on mutter.
+// With --bare (bench/bare_wayland), the same compositors also run a bare
+// wl_shm client that changes the cheer's rectangles at the cheer's pace: as
+// it is, with its window marked opaque, and with its frames paced by frame
+// callbacks as the game's are. What the compositor costs for such frames
+// whoever sends them, beside what it costs for the game's.
 
 #include <X11/keysym.h>
 #include <dbus/dbus.h>
@@ -300,8 +298,9 @@ pid_t StartBus(const std::string& folder, std::vector<std::string>& env) {
   return bus.pid;
 }
 
-// mutter's headless compositor, one monitor, XWayland started with it.
-std::unique_ptr<Desktop> StartMutter(int width, int height) {
+// mutter's headless compositor, one monitor, with XWayland started beside it
+// or none.
+std::unique_ptr<Desktop> StartMutter(int width, int height, bool withX) {
   auto d = std::make_unique<Desktop>();
   d->name = "mutter";
   d->mutter = true;
@@ -310,9 +309,14 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
   env.push_back("DISPLAY=");
   d->bus = StartBus(d->folder, env);
   const std::string log = d->folder + "/mutter.log";
-  const Launched m = Launch({"mutter", "--wayland", "--headless", "--virtual-monitor",
-                             std::to_string(width) + "x" + std::to_string(height), "--wayland-display=bench"},
-                            env, log);
+  std::vector<std::string> command{"mutter",
+                                   "--wayland",
+                                   "--headless",
+                                   "--virtual-monitor",
+                                   std::to_string(width) + "x" + std::to_string(height),
+                                   "--wayland-display=bench"};
+  if (!withX) command.push_back("--no-x11");
+  const Launched m = Launch(command, env, log);
   d->compositor = m.pid;
   d->servers.push_back(m.pid);
   std::string display;
@@ -320,19 +324,23 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
   WaitFor(20, [&] {
     const std::string text = TextOf(log);
     const std::size_t at = text.find(marker);
-    if (at == std::string::npos) return false;
-    display = text.substr(at + marker.size(), text.find(',', at) - at - marker.size());
+    if (withX && at == std::string::npos) return false;
+    if (withX) display = text.substr(at + marker.size(), text.find(',', at) - at - marker.size());
     return std::filesystem::exists(d->folder + "/runtime/bench");
   });
-  const std::string auth = FileStarting(d->folder + "/runtime", ".mutter-Xwaylandauth");
-  if (display.empty() || auth.empty()) return nullptr;
-  const pid_t xwayland = ProcessWith("Xwayland", display);
-  if (xwayland > 0) d->servers.push_back(xwayland);
+  if (!std::filesystem::exists(d->folder + "/runtime/bench")) return nullptr;
   d->waylandEnv = env;
   d->waylandEnv.insert(d->waylandEnv.end(), {"WAYLAND_DISPLAY=bench", "DISPLAY="});
-  d->xEnv = env;
-  d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "XAUTHORITY=" + d->folder + "/runtime/" + auth,
-                                 "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+  if (withX) {
+    const std::string auth = FileStarting(d->folder + "/runtime", ".mutter-Xwaylandauth");
+    if (display.empty() || auth.empty()) return nullptr;
+    const pid_t xwayland = ProcessWith("Xwayland", display);
+    if (xwayland > 0) d->servers.push_back(xwayland);
+    d->xEnv = env;
+    d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "XAUTHORITY=" + d->folder + "/runtime/" + auth,
+                                   "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    return d;
+  }
   // The remote desktop, for the native window's keys.
   std::string address = env.back().substr(env.back().find('=') + 1);
   DBusError error;
@@ -348,12 +356,16 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
     dbus_message_unref(message);
     return reply;
   };
-  DBusMessage* created = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
-  const char* path = nullptr;
-  if (created && dbus_message_get_args(created, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
-    d->session = path;
-  }
-  if (created) dbus_message_unref(created);
+  // mutter takes its name on the bus a moment after it opens its socket.
+  WaitFor(10, [&] {
+    DBusMessage* created = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    const char* path = nullptr;
+    if (created && dbus_message_get_args(created, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
+      d->session = path;
+    }
+    if (created) dbus_message_unref(created);
+    return !d->session.empty();
+  });
   if (d->session.empty()) return nullptr;
   if (DBusMessage* started = call(d->session, "org.gnome.Mutter.RemoteDesktop.Session", "Start")) {
     dbus_message_unref(started);
@@ -376,13 +388,14 @@ std::unique_ptr<Desktop> StartMutter(int width, int height) {
 }
 
 // sway's headless compositor (pixman), as `nobody` when the bench is root,
-// with XWayland up from its start.
-std::unique_ptr<Desktop> StartSway(int width, int height) {
+// with XWayland up from its start or none.
+std::unique_ptr<Desktop> StartSway(int width, int height, bool withX) {
   auto d = std::make_unique<Desktop>();
   d->name = "sway";
   d->folder = MakeFolder();
   const std::string config = d->folder + "/sway.conf";
-  std::ofstream(config) << "xwayland force\noutput HEADLESS-1 resolution " << width << "x" << height << " scale 1\n";
+  std::ofstream(config) << "xwayland " << (withX ? "force" : "disable") << "\noutput HEADLESS-1 resolution " << width
+                        << "x" << height << " scale 1\n";
   chmod(config.c_str(), 0644);
   std::vector<std::string> command{"env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
   if (getuid() == 0) {
@@ -407,6 +420,9 @@ std::unique_ptr<Desktop> StartSway(int width, int height) {
     return !(socket = FileStarting(runtime, "wayland-")).empty() && !(ipc = FileStarting(runtime, "sway-ipc.")).empty();
   });
   if (socket.empty() || ipc.empty()) return nullptr;
+  d->waylandEnv = env;
+  d->waylandEnv.push_back("WAYLAND_DISPLAY=" + socket);
+  if (!withX) return d;
   // XWayland's display, as sway gives it to what it starts.
   const std::string displayFile = runtime + "/display";
   std::string display;
@@ -427,8 +443,6 @@ std::unique_ptr<Desktop> StartSway(int width, int height) {
       return TextOf(allowed).find("localuser:root") != std::string::npos;
     });
   }
-  d->waylandEnv = env;
-  d->waylandEnv.push_back("WAYLAND_DISPLAY=" + socket);
   d->xEnv = env;
   d->xEnv.insert(d->xEnv.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
   return d;
@@ -462,31 +476,60 @@ void Percent(const Cpu& a, const Cpu& b, double& game, double& servers) {
 
 struct Settings {
   std::string game;
+  std::string bare;  // bench/bare_wayland, for the compositors' floor
   int width = 1920, height = 1080;
   int runs = 5;
   int idleMs = 20000;
   int cheerMs = 20000;
+  std::string only;  // the paths whose names hold this, for a closer look
   Cells cells;
+  CheerRects cheer;
 };
 
+// One way of showing the game: on Xvfb, or through XWayland or in its own
+// window under a compositor; each run on a display server started afresh
+// for it (an X client that came before changes what mutter costs after it).
 class Path {
  public:
-  Path(Desktop& desktop, bool native) : d_(desktop), native_(native) {}
+  enum class Server { Xvfb, Mutter, Sway };
+  // A bare client instead of the game: bench/bare_wayland changing the
+  // cheer's rectangles at its pace, with its window marked opaque or not.
+  enum class Bare { No, Plain, Opaque, Paced };
+  Path(Server server, bool native, Bare bare = Bare::No) : server_(server), native_(native), bare_(bare) {}
   std::string Name() const {
-    if (d_.name == "X11 on Xvfb") return d_.name;
-    return d_.name + (native_ ? ": own window" : ": XWayland");
+    if (server_ == Server::Xvfb) return "X11 on Xvfb";
+    const std::string compositor = server_ == Server::Mutter ? "mutter" : "sway";
+    if (bare_ == Bare::Opaque) return compositor + ": bare client, opaque";
+    if (bare_ == Bare::Paced) return compositor + ": bare client, paced";
+    if (bare_ != Bare::No) return compositor + ": bare client";
+    return compositor + (native_ ? ": own window" : ": XWayland");
   }
-  bool Native() const { return native_; }
-  Desktop& desktop() { return d_; }
 
-  Run Measure(const Settings& s);
+  // The run, or one with no figures when its display server did not start.
+  Run Measure(const Settings& s) {
+    std::unique_ptr<Desktop> desktop = server_ == Server::Xvfb     ? StartXvfb(s.width, s.height)
+                                       : server_ == Server::Mutter ? StartMutter(s.width, s.height, !native_)
+                                                                   : StartSway(s.width, s.height, !native_);
+    if (!desktop) {
+      std::fprintf(stderr, "%s did not start\n", Name().c_str());
+      return {};
+    }
+    d_ = desktop.get();
+    const Run run = bare_ != Bare::No ? MeasureBare(s) : MeasureOn(s);
+    d_ = nullptr;
+    return run;
+  }
 
  private:
+  Run MeasureOn(const Settings& s);
+  Run MeasureBare(const Settings& s);
   double FirstNativeFrame(const Settings& s);
   void Press(unsigned long keysym);
 
-  Desktop& d_;
+  Server server_;
   bool native_;
+  Bare bare_;
+  Desktop* d_ = nullptr;
 };
 
 // libwayland stamps each line with CLOCK_REALTIME in microseconds, the
@@ -511,7 +554,7 @@ double FirstCommitMs(const std::string& log, std::int64_t execRealtimeUs) {
 double Path::FirstNativeFrame(const Settings& s) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return NAN;
-  std::vector<std::string> env = d_.waylandEnv;
+  std::vector<std::string> env = d_->waylandEnv;
   env.push_back("WAYLAND_DEBUG=client");
   const Launched game = Launch({s.game}, env, "/dev/null", err[1]);
   close(err[1]);
@@ -535,14 +578,14 @@ double Path::FirstNativeFrame(const Settings& s) {
 // A key for the game's own window: on sway through a virtual keyboard, on
 // mutter through its remote desktop.
 void Path::Press(unsigned long keysym) {
-  if (d_.mutter) {
+  if (d_->mutter) {
     for (const dbus_bool_t down : {TRUE, FALSE}) {
       DBusMessage* message =
-          dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", d_.session.c_str(),
+          dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", d_->session.c_str(),
                                        "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym");
       const auto sym = static_cast<std::uint32_t>(keysym);
       dbus_message_append_args(message, DBUS_TYPE_UINT32, &sym, DBUS_TYPE_BOOLEAN, &down, DBUS_TYPE_INVALID);
-      if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(d_.remote, message, 10000, nullptr)) {
+      if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(d_->remote, message, 10000, nullptr)) {
         dbus_message_unref(reply);
       }
       dbus_message_unref(message);
@@ -556,10 +599,33 @@ void Path::Press(unsigned long keysym) {
                      : keysym == XK_KP_1 ? "KP_1"
                      : keysym == XK_KP_3 ? "KP_3"
                                          : "Shift_L";
-  RunToEnd({"wtype", "-k", "Shift_L", "-k", name}, d_.waylandEnv);
+  RunToEnd({"wtype", "-k", "Shift_L", "-k", name}, d_->waylandEnv);
 }
 
-Run Path::Measure(const Settings& s) {
+// The bare client for as long as the game's cheer is measured, after 2 s
+// to settle: its CPU and the servers' are the cheer's row.
+Run Path::MeasureBare(const Settings& s) {
+  Run run;
+  auto rect = [](const int* r, int everyMs) {
+    return std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]) +
+           "," + std::to_string(everyMs);
+  };
+  std::vector<std::string> command{s.bare, "--rect", rect(s.cheer.mascot, 70), "--rect", rect(s.cheer.banner, 200)};
+  if (bare_ == Bare::Opaque) command.push_back("--opaque");
+  if (bare_ == Bare::Paced) command.push_back("--paced");
+  const Launched bare = Launch(command, d_->waylandEnv, "/dev/null");
+  SleepMs(2000);
+  run.residentMb = static_cast<double>(ResidentKb(bare.pid)) / 1024.0;
+  const Cpu a = Sample(bare.pid, d_->servers);
+  SleepMs(s.cheerMs);
+  Percent(a, Sample(bare.pid, d_->servers), run.cheerGame, run.cheerServers);
+  run.cheered = true;
+  End(bare.pid);
+  SleepMs(1000);
+  return run;
+}
+
+Run Path::MeasureOn(const Settings& s) {
   Run run;
   if (native_) {
     run.firstFrameMs = FirstNativeFrame(s);
@@ -567,13 +633,13 @@ Run Path::Measure(const Settings& s) {
   }
   std::unique_ptr<XWatch> x;
   if (!native_) {
-    const SetFor display(d_.xEnv);
+    const SetFor display(d_->xEnv);
     x = std::make_unique<XWatch>();
     if (!x->Ok()) return run;
     x->Reset();
   }
   const int trace = MakeTraceFile();
-  std::vector<std::string> env = native_ ? d_.waylandEnv : d_.xEnv;
+  std::vector<std::string> env = native_ ? d_->waylandEnv : d_->xEnv;
   env.push_back("TICTACTOE_TRACE_FD=" + std::to_string(trace));
   const Launched game = Launch({s.game}, env, "/dev/null", -1, trace);
   if (x) {
@@ -583,9 +649,9 @@ Run Path::Measure(const Settings& s) {
   SleepUntil(game.execNs + 5 * kSecond);
   run.residentMb = static_cast<double>(ResidentKb(game.pid)) / 1024.0;
   SleepUntil(game.execNs + 6 * kSecond);
-  Cpu a = Sample(game.pid, d_.servers);
+  Cpu a = Sample(game.pid, d_->servers);
   SleepMs(s.idleMs);
-  Percent(a, Sample(game.pid, d_.servers), run.idleGame, run.idleServers);
+  Percent(a, Sample(game.pid, d_->servers), run.idleGame, run.idleServers);
 
   // A game won against Easy: cells 1, 8, 7, 9 (keypad 7, 2, 1, 3).
   if (x) {
@@ -603,9 +669,9 @@ Run Path::Measure(const Settings& s) {
     }
   }
   SleepMs(300);
-  a = Sample(game.pid, d_.servers);
+  a = Sample(game.pid, d_->servers);
   SleepMs(s.cheerMs);
-  Percent(a, Sample(game.pid, d_.servers), run.cheerGame, run.cheerServers);
+  Percent(a, Sample(game.pid, d_->servers), run.cheerGame, run.cheerServers);
   // The mascot's face changes every 70 ms while it cheers.
   const std::string ticks = ReadAll(trace);
   int faces = 0;
@@ -623,30 +689,50 @@ int Main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--game" && i + 1 < argc) {
       s.game = argv[++i];
+    } else if (arg == "--bare" && i + 1 < argc) {
+      s.bare = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       s.runs = std::atoi(argv[++i]);
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &s.width, &s.height) == 2) {
       ++i;
+    } else if (arg == "--only" && i + 1 < argc) {
+      s.only = argv[++i];
     } else if (arg == "--quick") {
       s.runs = 2;
       s.idleMs = s.cheerMs = 10000;
     } else {
-      std::fprintf(stderr, "usage: tictactoe_wayland_measure --game G [--size WxH] [--runs N] [--quick]\n");
+      std::fprintf(
+          stderr,
+          "usage: tictactoe_wayland_measure --game G [--bare B] [--size WxH] [--runs N] [--quick] [--only PATH]\n");
       return 2;
     }
   }
   if (s.game.empty()) return 2;
   s.cells = CrossesCells(s.width, s.height);
-  std::unique_ptr<Desktop> xvfb = StartXvfb(s.width, s.height);
-  std::unique_ptr<Desktop> mutter = StartMutter(s.width, s.height);
-  std::unique_ptr<Desktop> sway = StartSway(s.width, s.height);
-  std::vector<Path> paths;
-  if (xvfb) paths.emplace_back(*xvfb, false);
-  if (mutter) paths.emplace_back(*mutter, false), paths.emplace_back(*mutter, true);
-  if (sway) paths.emplace_back(*sway, false), paths.emplace_back(*sway, true);
-  if (!xvfb || !mutter || !sway) {
-    std::fprintf(stderr, "not started:%s%s%s\n", xvfb ? "" : " Xvfb", mutter ? "" : " mutter", sway ? "" : " sway");
+  s.cheer = CheeringRects(s.width, s.height);
+  std::fprintf(stderr, "the cheer's rectangles: the mascot %d,%d %dx%d, the banner %d,%d %dx%d\n", s.cheer.mascot[0],
+               s.cheer.mascot[1], s.cheer.mascot[2], s.cheer.mascot[3], s.cheer.banner[0], s.cheer.banner[1],
+               s.cheer.banner[2], s.cheer.banner[3]);
+  std::vector<Path> paths{{Path::Server::Xvfb, false},
+                          {Path::Server::Mutter, false},
+                          {Path::Server::Mutter, true},
+                          {Path::Server::Sway, false},
+                          {Path::Server::Sway, true}};
+  if (!s.bare.empty()) {
+    for (const auto server : {Path::Server::Mutter, Path::Server::Sway}) {
+      for (const auto bare : {Path::Bare::Plain, Path::Bare::Opaque, Path::Bare::Paced}) {
+        paths.emplace_back(server, true, bare);
+      }
+    }
   }
+  // --only a,b: the paths whose names hold any of them.
+  std::erase_if(paths, [&](const Path& p) {
+    std::istringstream names(s.only);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (p.Name().find(name) != std::string::npos) return false;
+    }
+    return !s.only.empty();
+  });
   std::vector<std::vector<Run>> runs(paths.size());
   for (int r = 0; r < s.runs; ++r) {
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -707,6 +793,13 @@ int Main(int argc, char** argv) {
       const double a = median(own, &Run::firstFrameMs), b = median(xwayland, &Run::firstFrameMs);
       std::printf("| %s: first frame <= through XWayland | %s / %s ms (%s x) | %s |\n", compositor, Fixed(a, 1).c_str(),
                   Fixed(b, 1).c_str(), Fixed(a / b, 2).c_str(), mark(a <= b));
+      // The X11 game as it runs on this desktop today: its X server is
+      // XWayland, whose frames the compositor shows as it shows a window's.
+      const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
+      const double cheerX = median(xwayland, &Run::cheerGame) + median(xwayland, &Run::cheerServers);
+      std::printf(
+          "| %s: cheering, game + compositor <= through XWayland (game + XWayland + compositor) | %s / %s %% | %s |\n",
+          compositor, Fixed(cheer, 3).c_str(), Fixed(cheerX, 3).c_str(), mark(cheer <= cheerX));
     }
     if (x11 >= 0) {
       // mutter copies a buffer and lets it go; sway's pixman renderer holds
@@ -719,8 +812,21 @@ int Main(int argc, char** argv) {
                   mark(a <= b + allowance));
       const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
       const double cheerX = median(x11, &Run::cheerGame) + median(x11, &Run::cheerServers);
-      std::printf("| %s: cheering, game + compositor <= X11 game + X | %s / %s %% | %s |\n", compositor,
+      // Beside a bare Xvfb, which composes nothing: the compositor's own work
+      // shows here.
+      std::printf("| %s: cheering, game + compositor <= the X11 game + Xvfb | %s / %s %% | %s |\n", compositor,
                   Fixed(cheer, 3).c_str(), Fixed(cheerX, 3).c_str(), mark(cheer <= cheerX));
+    }
+    // The compositor's floor: a bare client sending what the cheering game
+    // sends (not a target; where the game's row is above it, the game or
+    // its frames cost more than their rectangles).
+    for (const char* bare : {": bare client", ": bare client, opaque", ": bare client, paced"}) {
+      const int floor = index(std::string(compositor) + bare);
+      if (floor < 0) continue;
+      const double cheer = median(own, &Run::cheerGame) + median(own, &Run::cheerServers);
+      const double least = median(floor, &Run::cheerGame) + median(floor, &Run::cheerServers);
+      std::printf("| %s: cheering, game + compositor against a%s + compositor | %s / %s %% (%+.3f) | |\n", compositor,
+                  bare + 1, Fixed(cheer, 3).c_str(), Fixed(least, 3).c_str(), cheer - least);
     }
     const double idle = median(own, &Run::idleGame);
     std::printf("| %s: idle CPU of the game <= 0.05 %% | %s %% | %s |\n", compositor, Fixed(idle, 3).c_str(),

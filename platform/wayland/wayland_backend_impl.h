@@ -153,6 +153,10 @@ struct WaylandBackend::Impl {
   bool damageWhole = true;               // the next commit sends the whole buffer (its first)
   std::vector<PixelRect> letGo;          // held pixels of this frame cleared to the background
   wl_callback* frameCallback = nullptr;  // until the compositor asks for the next frame
+  // A frame within this of the last is paced by the compositor's frame
+  // callbacks (three refreshes at 60 Hz: one further apart was shown).
+  static constexpr std::int64_t kPacedWithinUs = 50'000;
+  std::int64_t lastCommitUs = -1;
   bool firstFrameShown = false;
   int framesSent = 0;
   FrameBuffer* BufferToDraw();

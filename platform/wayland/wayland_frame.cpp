@@ -125,9 +125,9 @@ void WaylandBackend::Impl::BringUpToDate(FrameBuffer& b, const FrameBuffer& from
   b.stale.Clear();
 }
 
-// Drawn only when the compositor has asked for the next frame (or the
-// window has a new size): what changes meanwhile waits in the App, and
-// goes in one frame.
+// Drawn only once the compositor has asked for the next frame, where the
+// last asked to be told (or the window has a new size): what changes
+// meanwhile waits in the App, and goes in one frame.
 Backend::Frame WaylandBackend::FrameCanvas() {
   Impl& d = *impl_;
   d.drawing = nullptr;
@@ -171,8 +171,8 @@ void WaylandBackend::Present(std::span<const PixelRect> changed) {
 }
 
 // Hands the buffer to the compositor with the rectangles that changed (the
-// whole buffer the first time, black edges included), and asks to be told
-// when the next frame is wanted.
+// whole buffer the first time, black edges included), and when frames come
+// quickly, asks to be told when the next is wanted.
 void WaylandBackend::Impl::Commit(FrameBuffer& b, const std::vector<PixelRect>& damage) {
   wl_surface_attach(surface, b.buffer, 0, 0);
   if (std::exchange(damageWhole, false)) {
@@ -184,9 +184,19 @@ void WaylandBackend::Impl::Commit(FrameBuffer& b, const std::vector<PixelRect>& 
     }
   }
   ApplySize();
+  // Frames that follow one another closely are paced by the compositor:
+  // the next waits until it asks for it. One that comes long after the last
+  // (the mascot's face every 70 ms, a banner, a click) finds that frame long
+  // shown, and asks for nothing: a wake-up for the compositor's answer would
+  // cost more than the frame (a cheer's CPU, 0.45 against 0.6 %).
+  const std::int64_t nowUs = MonotonicUs();
   if (frameCallback) wl_callback_destroy(frameCallback);
-  frameCallback = wl_surface_frame(surface);
-  wl_callback_add_listener(frameCallback, &kFrameListener, this);
+  frameCallback = nullptr;
+  if (lastCommitUs >= 0 && nowUs - lastCommitUs < kPacedWithinUs) {
+    frameCallback = wl_surface_frame(surface);
+    wl_callback_add_listener(frameCallback, &kFrameListener, this);
+  }
+  lastCommitUs = nowUs;
   wl_surface_commit(surface);
   b.busy = true;
   // The other buffer, if there is one, no longer holds the frame there.

@@ -55,15 +55,6 @@ std::string TextOf(const std::string& path) {
   return text.str();
 }
 
-// Asks `holds` again every tenth of a second for at most `seconds`.
-bool Within(double seconds, const std::function<bool()>& holds) {
-  for (int tenths = 0; tenths < seconds * 10; ++tenths) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return holds();
-}
-
 // How many pixels of a screenshot differ from a frame the game composed, or
 // from another screenshot; -1 when their sizes differ.
 long Differing(const e2e::Screenshot& shot, const ui::Bitmap& frame) {
@@ -121,6 +112,12 @@ class WaylandDesktopTest : public EndToEndTest {
     game_.reset();
     compositor_.reset();
     display_.reset();
+  }
+
+  // Asks `holds` again whenever a file in the compositor's folder changes
+  // (the game's log is one), for at most `seconds`.
+  bool Within(double seconds, const std::function<bool()>& holds) const {
+    return e2e::WaitInFolder(compositor_->Folder(), holds, seconds);
   }
 
   void NeedX() {
@@ -318,8 +315,9 @@ TEST_F(WaylandDesktopTest, ANewModeOrScaleOfTheOutputIsANewDesktopSize) {
 }
 
 // weston's headless compositor has no seat: no pointer, no keyboard. The
-// game draws its WAIT screen, then its main screen, and a request to end
-// (SIGTERM) ends it with status 0.
+// game draws its WAIT screen, then its main screen, runs on for 4 s from
+// its start (as the ticks of its timers say), and a request to end (SIGTERM)
+// ends it with status 0.
 TEST_F(WaylandDesktopTest, UnderWestonWithNoSeatTheGameDrawsAndEndsOnARequestToEnd) {
   ASSERT_NO_FATAL_FAILURE(StartCompositor(Kind::Weston, 1024, 768));
   model_ = std::make_unique<e2e::Model>(1024, 768);
@@ -333,6 +331,19 @@ TEST_F(WaylandDesktopTest, UnderWestonWithNoSeatTheGameDrawsAndEndsOnARequestToE
   model_->backend.Advance(2500);
   ASSERT_GE(WaylandShows({model_->app.RenderAfresh()}, shot, differing), 0)
       << "the main screen: " << differing << " pixels differ";
+  // The WAIT screen's 2.5 s timer, then 1.5 s of the main screen's.
+  ASSERT_TRUE(waylandTrace_->WaitFor(
+      [](const std::vector<e2e::Tick>& ticks) {
+        std::int64_t waitEndedNs = -1;
+        for (const e2e::Tick& t : ticks) {
+          if (t.timer == "Form1.Timer2") waitEndedNs = t.atNs;
+          if (waitEndedNs >= 0 && t.atNs >= waitEndedNs + 1'500'000'000) return true;
+        }
+        return false;
+      },
+      kPatience))
+      << "the game did not run for 4 s";
+  ASSERT_TRUE(wayland_->Running());
   ASSERT_EQ(kill(wayland_->Pid(), SIGTERM), 0);
   EXPECT_EQ(wayland_->WaitForExit(kPatience), 0);
   EXPECT_TRUE(WroteNothing(waylandOutput_));
@@ -507,6 +518,80 @@ TEST_F(WaylandDesktopTest, UnderKwinAtAFractionalScaleTheBufferHasThePhysicalSiz
   EXPECT_GT(Count(log, std::regex(R"(set_destination\(1920, 1080\))")), 0) << "not stretched onto the window";
   ASSERT_EQ(kill(wayland_->Pid(), SIGTERM), 0);
   EXPECT_EQ(wayland_->WaitForExit(kPatience), 0);
+}
+
+// Under sway at fractional and whole scales, a pointer of the test's own
+// (wlroots' virtual pointer): its first click, which comes with its arrival
+// over the window, lands on the middle of cell 5 as the game lays it out in
+// physical pixels, places the cross, and the computer answers; the output
+// then shows the model's screen, and the compositor's close ends the game.
+TEST_F(WaylandDesktopTest, UnderSwayTheFirstClickOnCell5PlacesTheCrossAtEachScale) {
+  struct Case {
+    int physicalWidth;
+    int physicalHeight;
+    double scale;
+  };
+  for (const Case& c : {Case{2880, 1620, 1.5}, Case{2400, 1350, 1.25}, Case{3840, 2160, 2}}) {
+    SCOPED_TRACE(std::to_string(c.physicalWidth) + "x" + std::to_string(c.physicalHeight) + " at scale " +
+                 std::to_string(c.scale));
+    TearDown();
+    ASSERT_NO_FATAL_FAILURE(StartCompositor(Kind::Sway, c.physicalWidth, c.physicalHeight, c.scale));
+    const int scale = ui::WholeScaleFor(c.physicalWidth, c.physicalHeight);
+    model_ = std::make_unique<e2e::Model>(c.physicalWidth / scale, c.physicalHeight / scale, scale);
+    model_->forms.Start();
+    ASSERT_NO_FATAL_FAILURE(StartWaylandGame({"WAYLAND_DEBUG=1"}));
+    const std::string& log = waylandOutput_;
+    ASSERT_TRUE(waylandTrace_->WaitForTickAndAfter("Form1.Timer2", 1, kPatience)) << "the WAIT screen did not end";
+    model_->backend.Advance(2500);
+    e2e::Screenshot shot;
+    long differing = 0;
+    ASSERT_GE(WaylandShows({model_->app.RenderAfresh()}, shot, differing), 0)
+        << "the main screen: " << differing << " pixels differ";
+
+    // The seat has no pointer until the test's own comes; the game takes it.
+    e2e::VirtualPointer pointer(compositor_->SocketPath());
+    ASSERT_TRUE(pointer.Ok()) << "sway made no virtual pointer";
+    ASSERT_TRUE(Within(kPatience, [&] { return Count(log, std::regex(R"(wl_seat@\d+\.get_pointer\()")) > 0; }))
+        << "the game did not take the seat's pointer";
+    const ui::Element& cell = Main().ImgAnnTool(5);
+    const int x = ui::TwipsToPixels(cell.ScreenLeft() + cell.Width / 2);
+    const int y = ui::TwipsToPixels(cell.ScreenTop() + cell.Height / 2);
+    // The output's extent in physical pixels: sway maps the place onto its
+    // layout, in its own units.
+    ASSERT_TRUE(pointer.MoveTo(x * scale + scale / 2, y * scale + scale / 2, c.physicalWidth, c.physicalHeight,
+                               /*click=*/true));
+    const float xTwips = ui::PixelCentreToTwips(x), yTwips = ui::PixelCentreToTwips(y);
+    model_->backend.MouseMove(xTwips, yTwips);
+    model_->backend.Click(xTwips, yTwips);
+    ASSERT_FALSE(Main().ImgAnnTool(5).Visible) << "the model placed no cross";
+    EXPECT_TRUE(
+        waylandTrace_->WaitFor([&](const auto&) { return waylandTrace_->Count("Form111.Timer5") >= 1; }, kPatience))
+        << "no answer from the computer, so no cross; the pointer's events:\n"
+        << Matching(log, std::regex(R"(wl_pointer)"));
+    model_->backend.Advance(500);
+    // sway draws its cursor into the output: the pixels within 48 of its
+    // units around the pointer are left out.
+    const int px = x * scale + scale / 2, py = y * scale + scale / 2;
+    const int reach = static_cast<int>(std::ceil(48 * c.scale));
+    const ui::Bitmap answered = model_->app.RenderAfresh();
+    e2e::WaitUntil(
+        [&] {
+          shot = compositor_->Take();
+          if (shot.width != answered.physicalWidth || shot.height != answered.physicalHeight) return false;
+          differing = 0;
+          for (int sy = 0; sy < shot.height; ++sy) {
+            for (int sx = 0; sx < shot.width; ++sx) {
+              const bool underCursor = std::abs(sx - px) < reach && std::abs(sy - py) < reach;
+              differing += !underCursor && shot.At(sx, sy) != (answered.PhysicalAt(sx, sy) & 0xFFFFFFu);
+            }
+          }
+          return differing == 0;
+        },
+        kPatience);
+    EXPECT_EQ(differing, 0) << "the cross and the answer, away from the cursor: pixels differ";
+    ASSERT_TRUE(compositor_->SwayCommand("kill"));
+    EXPECT_EQ(wayland_->WaitForExit(kPatience), 0);
+  }
 }
 
 // --- which way the game goes ---------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/screen.h"
 #include "tests/support/lanes.h"
+#include "tests/support/wait_source_check.h"
 
 // After the game's headers: Xlib's macros would clash with their names.
 #include <X11/Xlib.h>
@@ -413,54 +414,9 @@ TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
 // pipe. What is written to it ends the wait and is handed to the source; the
 // time the source asks for ends the wait too, and the display's own input
 // still arrives beside it.
-struct PipeSource : ui::WaitSource {
-  int fds[2] = {-1, -1};
-  std::int64_t wakeAtUs = -1;
-  std::vector<short> found;  // what each Dispatch was handed for the pipe
-  PipeSource() { EXPECT_EQ(pipe(fds), 0); }
-  ~PipeSource() override {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void Prepare(std::vector<pollfd>& watched, std::int64_t& deadlineUs) override {
-    watched.push_back({fds[0], POLLIN, 0});
-    if (wakeAtUs >= 0 && (deadlineUs < 0 || wakeAtUs < deadlineUs)) deadlineUs = wakeAtUs;
-  }
-  void Dispatch(ui::App&, std::span<const pollfd> given) override {
-    ASSERT_EQ(given.size(), 1u);
-    found.push_back(given[0].revents);
-    char byte = 0;
-    if (given[0].revents & POLLIN) {
-      EXPECT_EQ(read(fds[0], &byte, 1), 1);
-    }
-  }
-};
-
 TEST_F(SdlSmoke, TheSleepWakesForAnotherSourceAndTheTimeItAsksFor) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  PipeSource source;
-  backend_->AddWaitSource(source);
-  // Written before the sleep: a sleep that did not watch the pipe would run
-  // to the game's deadline, and hand the source nothing.
-  ASSERT_EQ(write(source.fds[1], "x", 1), 1);
-  backend_->WaitInput(*app_, backend_->NowUs() + 60'000'000);
-  ASSERT_FALSE(source.found.empty());
-  EXPECT_TRUE(source.found.back() & POLLIN);
-  // The game waits for nothing; the source wants to be woken soon.
-  source.found.clear();
-  source.wakeAtUs = backend_->NowUs() + 1000;
-  backend_->WaitInput(*app_, -1);
-  ASSERT_FALSE(source.found.empty()) << "the wait did not come back";
-  EXPECT_GE(backend_->NowUs(), source.wakeAtUs);
-  EXPECT_EQ(source.found.back() & POLLIN, 0);
-  // A look without a sleep looks at the source too.
-  source.wakeAtUs = -1;
-  source.found.clear();
-  ASSERT_EQ(write(source.fds[1], "y", 1), 1);
-  backend_->PollInput(*app_);
-  ASSERT_FALSE(source.found.empty());
-  EXPECT_TRUE(source.found.back() & POLLIN);
-  backend_->RemoveWaitSource(source);
+  checks::TheSleepWakesForAnotherSourceAndTheTimeItAsksFor(*backend_, *app_);
 }
 
 // Finds the device the backend opened: the only one SDL reports as open.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "tests/e2e/e2e_wayland.h"
 #include "tests/support/lanes.h"
 #include "tests/support/test_game.h"
+#include "tests/support/wait_source_check.h"
 
 namespace {
 
@@ -282,6 +285,28 @@ TEST_F(WaylandBackendTest, TheBufferHandedOverHoldsTheWaitScreen) {
   ASSERT_TRUE(RunUntil([&] { return backend_->FramesSent() > sent; })) << "the main screen was not sent";
 }
 
+// Frames that follow one another within a few refreshes are paced by the
+// compositor: ten changes in quick succession go in at most three frames
+// (one at once, then as the compositor asks for the next, or lets a buffer
+// go), what changed meanwhile in the next one. A frame long after the last
+// goes at once.
+TEST_F(WaylandBackendTest, FramesInQuickSuccessionWaitForTheCompositor) {
+  ASSERT_TRUE(RunUntil([&] { return backend_->FramesSent() > 0 && !app_->NeedsRedraw(); })) << "no first frame";
+  const std::int64_t later = backend_->NowUs() + 200'000;
+  RunUntil([&] { return backend_->NowUs() >= later; });
+  const int before = backend_->FramesSent();
+  for (int change = 0; change < 10; ++change) {
+    app_->MarkDirty();
+    app_->PresentIfDirty();
+  }
+  const int sent = backend_->FramesSent();
+  EXPECT_GE(sent, before + 1) << "the first frame after a pause waited";
+  EXPECT_LE(sent, before + 2) << "ten changes in quick succession went without the compositor's word";
+  EXPECT_TRUE(app_->NeedsRedraw()) << "the changes that wait were lost";
+  ASSERT_TRUE(RunUntil([&] { return !app_->NeedsRedraw(); })) << "the compositor's word let nothing go";
+  EXPECT_EQ(backend_->FramesSent(), sent + 1) << "what waited did not go in one frame";
+}
+
 // Under sway, keys from a virtual keyboard (wtype, its own keymap at codes
 // of its own) arrive with the game's codes, and one held for a second
 // repeats at the pace the compositor gives (600 ms, then 25 a second): about
@@ -316,52 +341,10 @@ TEST_F(WaylandBackendUnderSway, KeysArriveAndAHeldKeyRepeats) {
   EXPECT_EQ(probe_->downs.size(), downs) << "the key repeats after it was let go";
 }
 
-// Another source the sleep wakes for (a gamepad, the accessibility bus): a
-// pipe, watched in the same sleep as the compositor's connection; and the
-// time it asks for ends the sleep too.
-struct PipeSource : ui::WaitSource {
-  int fds[2] = {-1, -1};
-  std::int64_t wakeAtUs = -1;
-  std::vector<short> found;
-  PipeSource() { EXPECT_EQ(pipe(fds), 0); }
-  ~PipeSource() override {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void Prepare(std::vector<pollfd>& watched, std::int64_t& deadlineUs) override {
-    watched.push_back({fds[0], POLLIN, 0});
-    if (wakeAtUs >= 0 && (deadlineUs < 0 || wakeAtUs < deadlineUs)) deadlineUs = wakeAtUs;
-  }
-  void Dispatch(ui::App&, std::span<const pollfd> given) override {
-    ASSERT_EQ(given.size(), 1u);
-    found.push_back(given[0].revents);
-    char byte = 0;
-    if (given[0].revents & POLLIN) {
-      EXPECT_EQ(read(fds[0], &byte, 1), 1);
-    }
-  }
-};
-
+// Another source the sleep wakes for (a gamepad, the accessibility bus),
+// watched in the same sleep as the compositor's connection, as on X.
 TEST_F(WaylandBackendTest, TheSleepWakesForAnotherSourceAndTheTimeItAsksFor) {
-  PipeSource source;
-  backend_->AddWaitSource(source);
-  ASSERT_EQ(write(source.fds[1], "x", 1), 1);
-  backend_->WaitInput(*app_, backend_->NowUs() + 60'000'000);
-  ASSERT_FALSE(source.found.empty());
-  EXPECT_TRUE(source.found.back() & POLLIN);
-  source.found.clear();
-  source.wakeAtUs = backend_->NowUs() + 1000;
-  backend_->WaitInput(*app_, -1);
-  ASSERT_FALSE(source.found.empty()) << "the wait did not come back";
-  EXPECT_GE(backend_->NowUs(), source.wakeAtUs);
-  EXPECT_EQ(source.found.back() & POLLIN, 0);
-  source.wakeAtUs = -1;
-  source.found.clear();
-  ASSERT_EQ(write(source.fds[1], "y", 1), 1);
-  backend_->PollInput(*app_);
-  ASSERT_FALSE(source.found.empty());
-  EXPECT_TRUE(source.found.back() & POLLIN);
-  backend_->RemoveWaitSource(source);
+  checks::TheSleepWakesForAnotherSourceAndTheTimeItAsksFor(*backend_, *app_);
 }
 
 // A request to end (SIGTERM when the desktop logs out) that comes while the
@@ -378,9 +361,18 @@ TEST_F(WaylandBackendTest, ARequestToEndEndsTheWaitItComesBeforeOrIn) {
   EXPECT_LT(backend_->NowUs() - start, 20'000'000) << "the wait ran to its deadline";
 
   app_ = std::make_unique<ui::App>(*backend_);
-  const pid_t self = getpid();
-  std::thread later([self] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The request comes once the game's thread sleeps in the wait (ppoll, as
+  // the kernel shows its thread's system call), at most 20 s on.
+  const pid_t self = getpid(), sleeper = static_cast<pid_t>(syscall(SYS_gettid));
+  std::thread later([self, sleeper] {
+    const std::string call = "/proc/self/task/" + std::to_string(sleeper) + "/syscall";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      std::ifstream in(call);
+      long number = -1;
+      if (in >> number && number == SYS_ppoll) break;
+      std::this_thread::yield();
+    }
     kill(self, SIGTERM);
   });
   start = backend_->NowUs();

@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace e2e {
 
@@ -26,17 +24,6 @@ std::string TextOf(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Asks `holds` again every 50 ms for at most `seconds`.
-bool Within(double seconds, const std::function<bool()>& holds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(seconds));
-  while (std::chrono::steady_clock::now() < until) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return holds();
 }
 
 // The first file in `folder` whose name starts with `prefix` (and is no
@@ -111,9 +98,12 @@ Compositor::Compositor(Kind kind, int physicalWidth, int physicalHeight, double 
   std::vector<std::string> argv;
   switch (kind) {
     case Kind::Sway: {
+      // Its commands run once its outputs are set up: the last one tells
+      // the test so.
       std::ofstream(folder + "/sway.conf")
           << "xwayland disable\n"
-          << "output HEADLESS-1 resolution " << width << "x" << height << " scale " << ScaleText(scale) << "\n";
+          << "output HEADLESS-1 resolution " << width << "x" << height << " scale " << ScaleText(scale) << "\n"
+          << "exec touch " << runtime_ << "/outputs-ready\n";
       chmod((folder + "/sway.conf").c_str(), 0644);
       argv = {"env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
               "WLR_HEADLESS_OUTPUTS=1"};
@@ -171,28 +161,30 @@ Compositor::Compositor(Kind kind, int physicalWidth, int physicalHeight, double 
 
 Compositor::~Compositor() = default;
 
-// Its socket is open, and (sway, which reads its output's place from its
-// configuration after opening the socket) its output has the size and
-// scale asked for.
+// Its socket is open, and (sway, whose output takes its size and scale from
+// the configuration after the socket is open) its output is as asked: sway
+// runs the configuration's commands once its outputs are set up, and the
+// last one marks that in the runtime folder.
 bool Compositor::WaitUntilReady(int physicalWidth, int physicalHeight, double scale) {
-  if (!Within(kPatience, [&] {
-        return !(socket_ = FileStarting(runtime_, kind_ == Kind::Sway ? "wayland-" : wanted_)).empty();
-      })) {
-    return false;
-  }
-  if (kind_ != Kind::Sway) return true;
+  std::string ipc;
+  const bool up = WaitInFolder(
+      runtime_,
+      [&] {
+        socket_ = FileStarting(runtime_, kind_ == Kind::Sway ? "wayland-" : wanted_);
+        if (kind_ != Kind::Sway) return !socket_.empty();
+        ipc = FileStarting(runtime_, "sway-ipc.");
+        return !socket_.empty() && !ipc.empty() && std::filesystem::exists(runtime_ + "/outputs-ready");
+      },
+      kPatience);
+  if (!up || kind_ != Kind::Sway) return up;
   const std::string outputs = Folder() + "/outputs.json";
   const std::string scaleField = "\"scale\": " + ScaleText(scale) + (scale == static_cast<int>(scale) ? ".0" : "");
   const std::string modeField =
       "\"width\": " + std::to_string(physicalWidth) + ",\n      \"height\": " + std::to_string(physicalHeight);
-  return Within(kPatience, [&] {
-    const std::string ipc = FileStarting(runtime_, "sway-ipc.");
-    if (ipc.empty()) return false;
-    Program ask({"swaymsg", "-s", runtime_ + "/" + ipc, "-t", "get_outputs", "-r"}, ClientEnvironment(), outputs);
-    if (ask.WaitForExit(kPatience) != 0) return false;
-    const std::string said = TextOf(outputs);
-    return said.find(scaleField) != std::string::npos && said.find(modeField) != std::string::npos;
-  });
+  Program ask({"swaymsg", "-s", runtime_ + "/" + ipc, "-t", "get_outputs", "-r"}, ClientEnvironment(), outputs);
+  if (ask.WaitForExit(kPatience) != 0) return false;
+  const std::string said = TextOf(outputs);
+  return said.find(scaleField) != std::string::npos && said.find(modeField) != std::string::npos;
 }
 
 std::string Compositor::Log() const { return TextOf(log_); }

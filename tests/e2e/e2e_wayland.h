@@ -19,6 +19,10 @@
 
 struct DBusConnection;
 struct DBusMessage;
+struct wl_display;
+struct wl_registry;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
 
 namespace e2e {
 
@@ -47,6 +51,8 @@ class Compositor {
   // display: for the game and the tools.
   std::vector<std::string> ClientEnvironment() const;
   std::string BusAddress() const;
+  // The compositor's socket, as a path.
+  std::string SocketPath() const { return runtime_ + "/" + socket_; }
   // The output's pixels (grim on sway, weston's screenshooter on weston);
   // empty where the compositor offers no screenshot.
   Screenshot Take();
@@ -96,6 +102,35 @@ class RemoteDesktop {
   DBusConnection* bus_ = nullptr;
   std::string session_;
   bool started_ = false;
+};
+
+// A pointer of the test's own on a wlroots compositor's seat (sway's virtual
+// pointer), moved to a place on the output and clicked; the seat has it as
+// long as this connection lasts.
+class VirtualPointer {
+ public:
+  explicit VirtualPointer(const std::string& socketPath);
+  ~VirtualPointer();
+  VirtualPointer(const VirtualPointer&) = delete;
+  VirtualPointer& operator=(const VirtualPointer&) = delete;
+
+  // Connected, and the compositor has made the pointer.
+  bool Ok() const { return pointer_ != nullptr; }
+  // Moves to (x, y) on an output of width x height, in the compositor's
+  // units; then, with `click`, presses and releases the left button there
+  // (all of it one batch, so that the window under it sees the press with
+  // the pointer's arrival).
+  bool MoveTo(unsigned x, unsigned y, unsigned width, unsigned height, bool click = false);
+  // Presses and releases the left button where the pointer is.
+  bool Click();
+
+ private:
+  bool Send();
+
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
+  zwlr_virtual_pointer_v1* pointer_ = nullptr;
 };
 
 // The pixels of a binary PPM image (P6, 8 bits a colour); empty when it is
