@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -152,28 +151,21 @@ std::string ConfigureI3(const DesktopSession& session) {
 }
 
 std::string WaitForLine(const std::string& path, const std::string& prefix, double seconds) {
-  const auto until = SecondsFromNow(seconds);
-  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  const std::filesystem::path file(path);
-  if (watch >= 0) inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE);
   std::string found;
-  for (;;) {
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-      const size_t at = line.find(prefix);
-      if (at != std::string::npos) {
-        found = line.substr(at + prefix.size());
-        break;
-      }
-    }
-    if (!found.empty() || watch < 0) break;
-    pollfd changed{watch, POLLIN, 0};
-    if (poll(&changed, 1, MillisecondsUntil(until)) <= 0) break;
-    char events[4096];
-    while (read(watch, events, sizeof events) > 0) {
-    }
-  }
-  if (watch >= 0) close(watch);
+  WaitOnFile(
+      path,
+      [&] {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+          const size_t at = line.find(prefix);
+          if (at != std::string::npos) {
+            found = line.substr(at + prefix.size());
+            break;
+          }
+        }
+        return !found.empty();
+      },
+      seconds);
   return found;
 }
 

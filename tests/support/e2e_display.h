@@ -93,6 +93,11 @@ class VirtualDisplay {
 // question itself (a screenshot) paces the loop.
 bool WaitUntil(const std::function<bool()>& seen, double seconds);
 
+// Asks `seen` until it holds, for at most `seconds`: again each time the file
+// at `path` is written (or, while it is not there yet, anything in its
+// folder changes), woken by the file rather than by a clock.
+bool WaitOnFile(const std::string& path, const std::function<bool()>& seen, double seconds);
+
 bool HaveTool(const char* tool);
 
 }  // namespace e2e
