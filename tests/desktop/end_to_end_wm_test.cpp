@@ -132,23 +132,21 @@ void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
       << watch_->PlaceOf(gameWindow_).height
       << (watch_->FullScreen(gameWindow_) ? "" : ", not in the full-screen state");
   const ui::Bitmap model = model_->app.RenderAfresh();
-  int mismatch = -1;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        if (shot.width != width_ || shot.height != height_) return false;
-        for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
-          for (int x = 0; x < width_; ++x) {
-            if (shot.At(x, y) != (model.PhysicalAt(x, y) & 0xFFFFFFu)) {
-              mismatch = y;
-              return false;
-            }
-          }
+  const ::testing::AssertionResult covered = EventuallyShot([&](const e2e::Screenshot& shot) {
+    if (shot.width != width_ || shot.height != height_) {
+      return ::testing::AssertionFailure() << "the screen is " << shot.width << "x" << shot.height;
+    }
+    for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
+      for (int x = 0; x < width_; ++x) {
+        if (shot.At(x, y) != (model.PhysicalAt(x, y) & 0xFFFFFFu)) {
+          return ::testing::AssertionFailure()
+                 << "the top and bottom rows do not show the game (first wrong row " << y << ")";
         }
-        return true;
-      },
-      kPatience))
-      << "the top and bottom rows do not show the game " << when << " (first wrong row " << mismatch << ")";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  });
+  EXPECT_TRUE(covered) << when;
 }
 
 // Alt+Tab until `window` is active. The window managers now and then miss
@@ -167,15 +165,15 @@ bool WindowManagerTest::AltTabTo(unsigned long window) {
 void WindowManagerTest::SwitchAwayAndBack() {
   ASSERT_TRUE(AltTabTo(other_)) << "Alt+Tab did not switch to the other program: active " << watch_->ActiveWindow()
                                 << ", game " << gameWindow_ << ", other " << other_;
-  ASSERT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Placement place = watch_->PlaceOf(other_);
-        const e2e::Screenshot shot = display_->Take();
-        const int x = place.x + place.width / 2, y = place.y + place.height / 2;
-        return place.width > 0 && x < shot.width && y < shot.height && shot.At(x, y) == kOtherColour;
-      },
-      kPatience))
-      << "the other program did not come to the front";
+  const ::testing::AssertionResult front = EventuallyShot([&](const e2e::Screenshot& shot) {
+    const e2e::Placement place = watch_->PlaceOf(other_);
+    const int x = place.x + place.width / 2, y = place.y + place.height / 2;
+    if (place.width > 0 && x < shot.width && y < shot.height && shot.At(x, y) == kOtherColour) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the other program did not come to the front";
+  });
+  ASSERT_TRUE(front);
   ASSERT_TRUE(AltTabTo(gameWindow_)) << "Alt+Tab did not switch back to the game";
 }
 
@@ -349,21 +347,21 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
   const ui::Bitmap once = single.app.RenderAfresh();
   const ui::PhysicalRect expected =
       Drawn(once.physicalWidth, once.physicalHeight, [&](int x, int y) { return once.PhysicalAt(x, y); });
-  ui::PhysicalRect shown;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
-        // The finer drawings' soft edges may end a physical pixel inside the
-        // 1x pictures' edges.
-        auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-        return near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
-               near(shown.x + shown.w, (expected.x + expected.w) * 2) &&
-               near(shown.y + shown.h, (expected.y + expected.h) * 2);
-      },
-      kPatience))
-      << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x << "," << shown.y << ", not twice "
-      << expected.w << "x" << expected.h << " at " << expected.x << "," << expected.y;
+  const ::testing::AssertionResult twice = EventuallyShot([&](const e2e::Screenshot& shot) {
+    const ui::PhysicalRect shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
+    // The finer drawings' soft edges may end a physical pixel inside the
+    // 1x pictures' edges.
+    auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    if (near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
+        near(shown.x + shown.w, (expected.x + expected.w) * 2) &&
+        near(shown.y + shown.h, (expected.y + expected.h) * 2)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x
+                                         << "," << shown.y << ", not twice " << expected.w << "x" << expected.h
+                                         << " at " << expected.x << "," << expected.y;
+  });
+  EXPECT_TRUE(twice);
 
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
   ASSERT_FALSE(Main().ImgAnnTool(5).Visible);
@@ -384,19 +382,17 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
     return with.PhysicalAt(px, py) == without.PhysicalAt(px, py) ? 0u : 0xFFFFFFu;
   });
   ASSERT_FALSE(tip.Empty());
-  int mismatch = 0;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        mismatch = 0;
-        for (int py = tip.y; py < tip.y + tip.h; ++py) {
-          for (int px = tip.x; px < tip.x + tip.w; ++px)
-            mismatch += shot.At(px, py) != (with.PhysicalAt(px, py) & 0xFFFFFFu);
-        }
-        return mismatch == 0;
-      },
-      kPatience))
-      << mismatch << " pixels of the tooltip differ from the game's own drawing of it";
+  const ::testing::AssertionResult tooltip = EventuallyShot([&](const e2e::Screenshot& shot) {
+    int mismatch = 0;
+    for (int py = tip.y; py < tip.y + tip.h; ++py) {
+      for (int px = tip.x; px < tip.x + tip.w; ++px)
+        mismatch += shot.At(px, py) != (with.PhysicalAt(px, py) & 0xFFFFFFu);
+    }
+    if (mismatch == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << mismatch
+                                         << " pixels of the tooltip differ from the game's own drawing of it";
+  });
+  EXPECT_TRUE(tooltip);
   // Drawn from glyphs made for twice the size, its text has edges inside
   // the 2 x 2 blocks that a doubled small glyph would fill with one colour.
   int splitBlocks = 0;
