@@ -3,14 +3,19 @@
 // a move by mouse shows, and Alt+Tab to another program and back leaves it
 // full screen with the pointer as its screen wants it, and the click that
 // brings the game back from another program places its cross. Under i3,
-// which drops the full screen when another window gets the focus, the game
-// is full screen again once it has the focus back. Once more through
-// XWayland under weston's headless backend.
+// and sway through XWayland, which drop the full screen when another window
+// gets the focus, the game is full screen again once it has the focus back.
+// Once more through XWayland under weston's headless backend.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,11 +81,20 @@ class WindowManagerTest : public EndToEndTest {
   // Another program is given the focus; a click on a cell of the crosses
   // board both brings the game back and places the cross.
   void ClickBackFromAnotherProgram();
+  // The window manager drops the game's full screen when another window
+  // gets the focus (`focusCommand`, with a window's criteria after it,
+  // moves the focus); with the focus back the game covers the screen again,
+  // lays its next screen out for it, and takes a click.
+  void FullScreenAgainWithTheFocusBack(const std::vector<std::string>& focusCommand);
+  // sway, headless, with XWayland, a session of its own, another program's
+  // window, and the game on X through its WAIT screen.
+  void StartSwayWithXWayland(int width, int height);
 
   std::unique_ptr<e2e::DesktopSession> session_;
   std::unique_ptr<e2e::DesktopWatch> watch_;
   unsigned long gameWindow_ = 0;
   unsigned long other_ = 0;
+  std::string swaySocket_;  // sway's IPC socket, for swaymsg -s
   bool xwayland_ = false;
   int width_ = kWidth;
   int height_ = kHeight;
@@ -132,23 +146,21 @@ void WindowManagerTest::ExpectCoversScreen(const std::string& when) {
       << watch_->PlaceOf(gameWindow_).height
       << (watch_->FullScreen(gameWindow_) ? "" : ", not in the full-screen state");
   const ui::Bitmap model = model_->app.RenderAfresh();
-  int mismatch = -1;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        if (shot.width != width_ || shot.height != height_) return false;
-        for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
-          for (int x = 0; x < width_; ++x) {
-            if (shot.At(x, y) != (model.PhysicalAt(x, y) & 0xFFFFFFu)) {
-              mismatch = y;
-              return false;
-            }
-          }
+  const ::testing::AssertionResult covered = EventuallyShot([&](const e2e::Screenshot& shot) {
+    if (shot.width != width_ || shot.height != height_) {
+      return ::testing::AssertionFailure() << "the screen is " << shot.width << "x" << shot.height;
+    }
+    for (int y = 0; y < height_; y = y == kPanelRows - 1 ? height_ - kPanelRows : y + 1) {
+      for (int x = 0; x < width_; ++x) {
+        if (shot.At(x, y) != (model.PhysicalAt(x, y) & 0xFFFFFFu)) {
+          return ::testing::AssertionFailure()
+                 << "the top and bottom rows do not show the game (first wrong row " << y << ")";
         }
-        return true;
-      },
-      kPatience))
-      << "the top and bottom rows do not show the game " << when << " (first wrong row " << mismatch << ")";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  });
+  EXPECT_TRUE(covered) << when;
 }
 
 // Alt+Tab until `window` is active. The window managers now and then miss
@@ -167,15 +179,15 @@ bool WindowManagerTest::AltTabTo(unsigned long window) {
 void WindowManagerTest::SwitchAwayAndBack() {
   ASSERT_TRUE(AltTabTo(other_)) << "Alt+Tab did not switch to the other program: active " << watch_->ActiveWindow()
                                 << ", game " << gameWindow_ << ", other " << other_;
-  ASSERT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Placement place = watch_->PlaceOf(other_);
-        const e2e::Screenshot shot = display_->Take();
-        const int x = place.x + place.width / 2, y = place.y + place.height / 2;
-        return place.width > 0 && x < shot.width && y < shot.height && shot.At(x, y) == kOtherColour;
-      },
-      kPatience))
-      << "the other program did not come to the front";
+  const ::testing::AssertionResult front = EventuallyShot([&](const e2e::Screenshot& shot) {
+    const e2e::Placement place = watch_->PlaceOf(other_);
+    const int x = place.x + place.width / 2, y = place.y + place.height / 2;
+    if (place.width > 0 && x < shot.width && y < shot.height && shot.At(x, y) == kOtherColour) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the other program did not come to the front";
+  });
+  ASSERT_TRUE(front);
   ASSERT_TRUE(AltTabTo(gameWindow_)) << "Alt+Tab did not switch back to the game";
 }
 
@@ -253,27 +265,19 @@ TEST_F(WindowManagerTest, TheClickThatActivatesTheGameCountsUnderOpenbox) {
   ClickBackFromAnotherProgram();
 }
 
-// i3 takes a full-screen window out of full screen when another window on
-// its workspace gets the focus, and leaves it tiled, half the screen, when
-// it gets the focus back. The game then asks for full screen again: it
-// covers the screen, its next screen is laid out for all of it (1920 x 1080
-// at 2x, not the tile's 960 x 1080 at 1x), and a click on a cell lands.
-TEST_F(WindowManagerTest, UnderI3TheGameIsFullScreenAgainWhenItGetsTheFocusBack) {
-  std::string socket;
-  ASSERT_NO_FATAL_FAILURE(StartOn(
-      {{"i3"}, {}, [&](const e2e::DesktopSession& session) { socket = e2e::ConfigureI3(session); }}, 1920, 1080));
-  ASSERT_EQ(scale_, 2);
-  // The focus moved as a player moves it (i3's "focus" command, bound to
-  // keys and clicks), through i3's own socket.
+void WindowManagerTest::FullScreenAgainWithTheFocusBack(const std::vector<std::string>& focusCommand) {
+  // The focus moved as a player moves it (the window manager's "focus"
+  // command, bound to keys and clicks), through its own socket.
   auto focus = [&](unsigned long window, const std::string& log) {
-    return session_->Start({"i3-msg", "-s", socket, "[id=" + std::to_string(window) + "] focus"}, log)
-                   .WaitForExit(kPatience) == 0 &&
+    std::vector<std::string> command = focusCommand;
+    command.push_back("[id=" + std::to_string(window) + "] focus");
+    return session_->Start(command, log).WaitForExit(kPatience) == 0 &&
            watch_->WaitFor([&] { return watch_->ActiveWindow() == window; }, kPatience);
   };
-  ASSERT_TRUE(focus(other_, "focus-other.log")) << "i3 did not give the other program the focus";
+  ASSERT_TRUE(focus(other_, "focus-other.log")) << "the other program did not get the focus";
   ASSERT_TRUE(watch_->WaitFor([&] { return !watch_->FullScreen(gameWindow_); }, kPatience))
-      << "i3 kept the game full screen beside the other program's window";
-  ASSERT_TRUE(focus(gameWindow_, "focus-game.log")) << "i3 did not give the game the focus back";
+      << "the game stayed full screen beside the other program's window";
+  ASSERT_TRUE(focus(gameWindow_, "focus-game.log")) << "the game did not get the focus back";
   ASSERT_NO_FATAL_FAILURE(ExpectCoversScreen("with the focus back"));
 
   ASSERT_NO_FATAL_FAILURE(Key("Return", keys::kEnter));
@@ -284,6 +288,102 @@ TEST_F(WindowManagerTest, UnderI3TheGameIsFullScreenAgainWhenItGetsTheFocusBack)
   ASSERT_FALSE(Main().ImgAnnTool(5).Visible) << "the model placed no cross";
   model_->backend.Advance(500);
   EXPECT_TRUE(ShowsFrontScreen()) << "the cross in cell 5 and the computer's answer";
+}
+
+// i3 takes a full-screen window out of full screen when another window on
+// its workspace gets the focus, and leaves it tiled, half the screen, when
+// it gets the focus back. The game then asks for full screen again: it
+// covers the screen, its next screen is laid out for all of it (1920 x 1080
+// at 2x, not the tile's 960 x 1080 at 1x), and a click on a cell lands.
+TEST_F(WindowManagerTest, UnderI3TheGameIsFullScreenAgainWhenItGetsTheFocusBack) {
+  std::string socket;
+  ASSERT_NO_FATAL_FAILURE(StartOn(
+      {{"i3"}, {}, [&](const e2e::DesktopSession& session) { socket = e2e::ConfigureI3(session); }}, 1920, 1080));
+  ASSERT_EQ(scale_, 2);
+  FullScreenAgainWithTheFocusBack({"i3-msg", "-s", socket});
+}
+
+// sway does the same to an X window through XWayland: the game, on X there
+// (SDL_VIDEODRIVER=x11 beside sway's own Wayland display), is full screen
+// again once it has the focus back.
+TEST_F(WindowManagerTest, UnderSwayThroughXWaylandTheGameIsFullScreenAgainWhenItGetsTheFocusBack) {
+  ASSERT_NO_FATAL_FAILURE(StartSwayWithXWayland(1920, 1080));
+  if (IsSkipped()) return;
+  ASSERT_EQ(scale_, 2);
+  FullScreenAgainWithTheFocusBack({"swaymsg", "-s", swaySocket_});
+}
+
+void WindowManagerTest::StartSwayWithXWayland(int width, int height) {
+  for (const char* tool : {"sway", "swaymsg", "Xwayland", "xhost", getuid() == 0 ? "setpriv" : "sh"}) {
+    if (!e2e::HaveTool(tool)) GTEST_SKIP() << "needs " << tool;
+  }
+  session_ = std::make_unique<e2e::DesktopSession>(std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY="});
+  ASSERT_TRUE(session_->Ok()) << "the session bus did not start";
+  const std::string folder = session_->Folder();
+  // Once XWayland is up, sway's first client lets the test's user onto it
+  // and writes down where sway's sockets are.
+  const std::string found = folder + "/runtime/sockets";
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  std::ofstream(folder + "/sway.conf") << "xwayland enable\n"
+                                       << "focus_follows_mouse no\n"
+                                       << "output HEADLESS-1 resolution " << width << "x" << height << " scale 1\n"
+                                       << "exec sh -c 'xhost +si:localuser:" << user->pw_name
+                                       << " && printf \"display %s\\nwayland %s\\nipc %s\\n\" \"$DISPLAY\" "
+                                       << "\"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" >" << found << "'\n";
+  chmod((folder + "/sway.conf").c_str(), 0644);
+  std::vector<std::string> argv{"env", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                                "WLR_HEADLESS_OUTPUTS=1"};
+  if (getuid() == 0) {
+    // sway refuses to run as root: it runs as nobody, its runtime folder
+    // and home its own, the session's folder only letting it through.
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    ASSERT_TRUE(nobody && nogroup) << "no user nobody";
+    chmod(folder.c_str(), 0711);
+    for (const char* own : {"/runtime", "/home", "/config", "/cache", "/data"}) {
+      ASSERT_EQ(chown((folder + own).c_str(), nobody->pw_uid, nogroup->gr_gid), 0) << own;
+    }
+    argv.insert(argv.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  }
+  argv.insert(argv.end(), {"sway", "-c", folder + "/sway.conf"});
+  session_->Start(argv, "sway.log");
+  swaySocket_ = e2e::WaitForLine(found, "ipc ", kPatience);
+  ASSERT_FALSE(swaySocket_.empty()) << "sway did not start XWayland";
+  const std::string name = e2e::WaitForLine(found, "display ", kPatience);
+  const std::string wayland = e2e::WaitForLine(found, "wayland ", kPatience);
+
+  width_ = width;
+  height_ = height;
+  scale_ = ui::WholeScaleFor(width, height);
+  model_ = std::make_unique<e2e::Model>(width / scale_, height / scale_, scale_);
+  xwayland_ = true;
+  display_ = std::make_unique<e2e::VirtualDisplay>(name);
+  ASSERT_TRUE(display_->Ok()) << "no connection to XWayland on " << name;
+  watch_ = std::make_unique<e2e::DesktopWatch>(name);
+  ASSERT_TRUE(watch_->Ok());
+  ASSERT_TRUE(watch_->WaitFor([&] { return watch_->WindowManagerRunning(); }, kPatience))
+      << "sway's X window manager did not take the screen";
+  other_ = watch_->OpenWindow(kOtherTitle, 320, 240, kOtherColour);
+  ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ClientNamed(kOtherTitle) == other_; }, kPatience))
+      << "sway did not take the other program's window";
+
+  // The session's variables but its empty DISPLAY: the game on XWayland,
+  // told to use X though sway's own display is named too.
+  std::vector<std::string> environment;
+  for (const std::string& entry : session_->Environment()) {
+    if (!entry.starts_with("DISPLAY=")) environment.push_back(entry);
+  }
+  environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + wayland, "SDL_VIDEODRIVER=x11"});
+  ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment));
+  ASSERT_TRUE(watch_->WaitFor([&] { return (gameWindow_ = watch_->ClientNamed(kGameTitle)) != 0; }, kPatience))
+      << "no window of the game";
+  // XWayland's root window shows nothing of the windows on it.
+  display_->ShootWindow(gameWindow_);
+  ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
+  ASSERT_NO_FATAL_FAILURE(ExpectCoversScreen("at start"));
+  EXPECT_TRUE(watch_->WaitFor([&] { return watch_->ActiveWindow() == gameWindow_; }, kPatience))
+      << "the game is not the active window at start";
 }
 
 // weston's X window manager makes the game's window full screen on its one
@@ -349,21 +449,21 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
   const ui::Bitmap once = single.app.RenderAfresh();
   const ui::PhysicalRect expected =
       Drawn(once.physicalWidth, once.physicalHeight, [&](int x, int y) { return once.PhysicalAt(x, y); });
-  ui::PhysicalRect shown;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
-        // The finer drawings' soft edges may end a physical pixel inside the
-        // 1x pictures' edges.
-        auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-        return near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
-               near(shown.x + shown.w, (expected.x + expected.w) * 2) &&
-               near(shown.y + shown.h, (expected.y + expected.h) * 2);
-      },
-      kPatience))
-      << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x << "," << shown.y << ", not twice "
-      << expected.w << "x" << expected.h << " at " << expected.x << "," << expected.y;
+  const ::testing::AssertionResult twice = EventuallyShot([&](const e2e::Screenshot& shot) {
+    const ui::PhysicalRect shown = Drawn(shot.width, shot.height, [&](int x, int y) { return shot.At(x, y); });
+    // The finer drawings' soft edges may end a physical pixel inside the
+    // 1x pictures' edges.
+    auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    if (near(shown.x, expected.x * 2) && near(shown.y, expected.y * 2) &&
+        near(shown.x + shown.w, (expected.x + expected.w) * 2) &&
+        near(shown.y + shown.h, (expected.y + expected.h) * 2)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the main screen takes " << shown.w << "x" << shown.h << " at " << shown.x
+                                         << "," << shown.y << ", not twice " << expected.w << "x" << expected.h
+                                         << " at " << expected.x << "," << expected.y;
+  });
+  EXPECT_TRUE(twice);
 
   ASSERT_NO_FATAL_FAILURE(Click(Main().ImgAnnTool(5)));
   ASSERT_FALSE(Main().ImgAnnTool(5).Visible);
@@ -384,19 +484,17 @@ TEST_F(WindowManagerTest, Xfwm4On1080pShowsTheGameAtTwiceTheSize) {
     return with.PhysicalAt(px, py) == without.PhysicalAt(px, py) ? 0u : 0xFFFFFFu;
   });
   ASSERT_FALSE(tip.Empty());
-  int mismatch = 0;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        const e2e::Screenshot shot = display_->Take();
-        mismatch = 0;
-        for (int py = tip.y; py < tip.y + tip.h; ++py) {
-          for (int px = tip.x; px < tip.x + tip.w; ++px)
-            mismatch += shot.At(px, py) != (with.PhysicalAt(px, py) & 0xFFFFFFu);
-        }
-        return mismatch == 0;
-      },
-      kPatience))
-      << mismatch << " pixels of the tooltip differ from the game's own drawing of it";
+  const ::testing::AssertionResult tooltip = EventuallyShot([&](const e2e::Screenshot& shot) {
+    int mismatch = 0;
+    for (int py = tip.y; py < tip.y + tip.h; ++py) {
+      for (int px = tip.x; px < tip.x + tip.w; ++px)
+        mismatch += shot.At(px, py) != (with.PhysicalAt(px, py) & 0xFFFFFFu);
+    }
+    if (mismatch == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << mismatch
+                                         << " pixels of the tooltip differ from the game's own drawing of it";
+  });
+  EXPECT_TRUE(tooltip);
   // Drawn from glyphs made for twice the size, its text has edges inside
   // the 2 x 2 blocks that a doubled small glyph would fill with one colour.
   int splitBlocks = 0;

@@ -3,7 +3,6 @@
 #include <dbus/dbus.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,23 +37,8 @@ std::vector<std::string> LinesOf(const std::string& path) {
 // `seconds`; woken by the file's changes, not by a clock.
 bool WaitForLines(const std::string& path, const std::function<bool(const std::vector<std::string>&)>& enough,
                   double seconds) {
-  const auto until = SecondsFromNow(seconds);
-  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch >= 0) {
-    inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE);
-  }
-  bool done = false;
-  for (;;) {
-    done = enough(LinesOf(path));
-    if (done || watch < 0) break;
-    pollfd changed{watch, POLLIN, 0};
-    if (poll(&changed, 1, MillisecondsUntil(until)) <= 0) break;
-    char events[4096];
-    while (read(watch, events, sizeof events) > 0) {
-    }
-  }
-  if (watch >= 0) close(watch);
-  return done;
+  return WaitOnFile(
+      path, [&] { return enough(LinesOf(path)); }, seconds);
 }
 
 // Orca's lines of speech: "SPEECH OUTPUT: 'text'", perhaps with its voice

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -153,41 +152,21 @@ std::string ConfigureI3(const DesktopSession& session) {
 
 std::string WaitForLine(const std::string& path, const std::string& prefix, double seconds) {
   std::string found;
-  WaitInFolder(
-      std::filesystem::path(path).parent_path(),
+  WaitOnFile(
+      path,
       [&] {
         std::ifstream in(path);
         for (std::string line; std::getline(in, line);) {
           const size_t at = line.find(prefix);
           if (at != std::string::npos) {
             found = line.substr(at + prefix.size());
-            return !found.empty();
+            break;
           }
         }
-        return false;
+        return !found.empty();
       },
       seconds);
   return found;
-}
-
-bool WaitInFolder(const std::string& folder, const std::function<bool()>& holds, double seconds) {
-  const auto until = SecondsFromNow(seconds);
-  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch >= 0) inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
-  bool held = false;
-  for (;;) {
-    if ((held = holds()) || watch < 0) break;
-    pollfd changed{watch, POLLIN, 0};
-    if (poll(&changed, 1, MillisecondsUntil(until)) <= 0) {
-      held = holds();
-      break;
-    }
-    char events[4096];
-    while (read(watch, events, sizeof events) > 0) {
-    }
-  }
-  if (watch >= 0) close(watch);
-  return held;
 }
 
 // --- DesktopWatch ------------------------------------------------------------

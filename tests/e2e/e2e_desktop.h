@@ -50,10 +50,6 @@ std::string ConfigureI3(const DesktopSession& session);
 // returns the rest of that line, or "" after `seconds`. Woken by the file's
 // changes, not by a clock.
 std::string WaitForLine(const std::string& path, const std::string& prefix, double seconds);
-// Asks `holds` again whenever a file in `folder` is made, written or moved
-// in (a socket appearing, a log growing), for at most `seconds`; woken by
-// those changes, not by a clock.
-bool WaitInFolder(const std::string& folder, const std::function<bool()>& holds, double seconds);
 
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;

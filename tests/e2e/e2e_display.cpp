@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/syscall.h>
@@ -294,6 +295,45 @@ bool WaitUntil(const std::function<bool()>& seen, double seconds) {
     if (seen()) return true;
   } while (Clock::now() < until);
   return seen();
+}
+
+namespace {
+
+// Asks `seen` until it holds or `until` passes, again at each change the
+// inotify descriptor `watch` reports (without one, every 20 ms).
+bool WaitOnWatch(int watch, const std::function<bool()>& seen, Clock::time_point until) {
+  bool held = false;
+  for (;;) {
+    if ((held = seen())) break;
+    const int left = MillisecondsUntil(until);
+    if (left <= 0) break;
+    pollfd changed{watch, POLLIN, 0};
+    if (watch < 0 ? poll(nullptr, 0, std::min(left, 20)) : poll(&changed, 1, left) <= 0) continue;
+    char events[4096];
+    while (read(watch, events, sizeof events) > 0) {
+    }
+  }
+  if (watch >= 0) close(watch);
+  return held;
+}
+
+}  // namespace
+
+bool WaitOnFile(const std::string& path, const std::function<bool()>& seen, double seconds) {
+  const auto until = SecondsFromNow(seconds);
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    inotify_add_watch(watch, folder.empty() ? "." : folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE);
+  }
+  return WaitOnWatch(watch, seen, until);
+}
+
+bool WaitInFolder(const std::string& folder, const std::function<bool()>& seen, double seconds) {
+  const auto until = SecondsFromNow(seconds);
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0) inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  return WaitOnWatch(watch, seen, until);
 }
 
 bool HaveTool(const char* tool) {

@@ -2,21 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/e2e_display.h"
+
 namespace e2e {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::atomic<int> traces{0};
 
@@ -57,26 +54,8 @@ int GameTrace::Count(const std::string& timer) const {
 }
 
 bool GameTrace::WaitFor(const std::function<bool(const std::vector<Tick>&)>& seen, double seconds) const {
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch >= 0) inotify_add_watch(watch, path_.c_str(), IN_MODIFY);
-  bool found = false;
-  for (;;) {
-    if ((found = seen(Ticks()))) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) break;
-    if (watch < 0) {
-      poll(nullptr, 0, 20);
-      continue;
-    }
-    pollfd changed{watch, POLLIN, 0};
-    if (poll(&changed, 1, static_cast<int>(left)) <= 0) continue;
-    char events[4096];
-    while (read(watch, events, sizeof events) > 0) {
-    }
-  }
-  if (watch >= 0) close(watch);
-  return found;
+  return WaitOnFile(
+      path_, [&] { return seen(Ticks()); }, seconds);
 }
 
 bool GameTrace::WaitForTickAndAfter(const std::string& timer, int n, double seconds, Tick* tick) const {

@@ -10,13 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,10 +25,6 @@
 namespace sound_test {
 
 namespace {
-
-// Lets `seconds` of the test's own time pass: the server's events are placed
-// in real time, as a player's machine would meet them.
-void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // Whether anything was heard from sample `from` to the recording's end.
 bool SoundSince(const Recording& recording, std::size_t from) { return Onset(recording.Samples(), from).has_value(); }
@@ -79,9 +73,12 @@ void SoundServerTest::TheOnlyOutputGoneLeavesTheGameSilentUntilAnotherComes() {
   EXPECT_EQ(game_->WaitForExit(kPatience), 0);
 }
 
-// The server killed 0.1 s into a clip and started again 0.8 s later, as a
-// desktop's sound restarts: the first clip about a second after it, and one
-// three seconds after, are heard, each within a second of its key.
+// The server killed 0.1 s into a clip and started again once the game has
+// let go of its connection and run 0.8 s without it, as a desktop's sound
+// restarts: the first clip a second of the game's time after the restart,
+// and one three seconds after, are heard, each within a second of its key.
+// The events are placed by what the test sees of the game: its recording,
+// its sockets and its timers' ticks.
 void SoundServerTest::AServerKilledUnderAClipHearsTheClipsAfterItsRestart() {
   ASSERT_TRUE(server_->Start(kPatience));
   ASSERT_TRUE(Record());
@@ -91,23 +88,31 @@ void SoundServerTest::AServerKilledUnderAClipHearsTheClipsAfterItsRestart() {
   ASSERT_NO_FATAL_FAILURE(ExpectClip(1, 410, "clip 61 before the kill"));
 
   const struct {
-    double afterS;  // from the restart to the clip's key
+    int afterMs;  // from the restart to the clip's key, on the game's timers
     int digit;
     double hz;
-  } rounds[] = {{1, 6, 690}, {3, 1, 410}};
+  } rounds[] = {{1000, 6, 690}, {3000, 1, 410}};
   for (const auto& round : rounds) {
-    SCOPED_TRACE("a clip " + std::to_string(round.afterS) + " s after the restart");
+    SCOPED_TRACE("a clip " + std::to_string(round.afterMs) + " ms after the restart");
     ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
     const std::size_t from = recording_->Size();
     ASSERT_NO_FATAL_FAILURE(SoundKey(4));  // clip 70: 2 s
-    ASSERT_TRUE(Heard(from, 60)) << "clip 70 was not heard";
-    Pause(0.03);  // with the recording's own delay, 0.1 s into the clip
+    const auto clip = Heard(from, 60);
+    ASSERT_TRUE(clip) << "clip 70 was not heard";
+    ASSERT_TRUE(recording_->WaitFor([&] { return recording_->Size() > *clip + Ms(100); }, kPatience));
+    const pid_t pid = game_->Pid();
+    const std::size_t sockets = OpenSockets(pid);
     server_->Kill();
+    const auto killed = Clock::now();
     recording_.reset();
-    Pause(0.8);
+    // Looked at on each of the game's timer ticks.
+    ASSERT_TRUE(trace_->WaitFor([&](const std::vector<e2e::Tick>&) { return OpenSockets(pid) < sockets; }, kPatience))
+        << "the game holds on to its connection to the killed server";
+    ASSERT_TRUE(GameRanFor(800, killed));
     ASSERT_TRUE(server_->Start(kPatience)) << "the server did not start again";
+    const auto restarted = Clock::now();
     ASSERT_TRUE(Record());
-    Pause(round.afterS);
+    ASSERT_TRUE(GameRanFor(round.afterMs, restarted));
     ASSERT_TRUE(recording_->WaitFor([&] { return recording_->QuietFor(200); }, kPatience));
     const std::size_t before = recording_->Size();
     const auto sent = Clock::now();
@@ -117,7 +122,7 @@ void SoundServerTest::AServerKilledUnderAClipHearsTheClipsAfterItsRestart() {
                        << server_->Pactl("list sink-inputs") << ")";
     EXPECT_NEAR(Pitch(recording_->Samples(), *onset + Ms(30), Ms(60)), round.hz, round.hz * 0.03);
     const double ms = (recording_->HeardAt(*onset) - Seconds(sent)) * 1000;
-    std::printf("[ measured ] %.0f s after the restart: key to sound %.1f ms\n", round.afterS, ms);
+    std::printf("[ measured ] %d ms after the restart: key to sound %.1f ms\n", round.afterMs, ms);
     if (kLatencyBands) {
       EXPECT_LT(ms, 1000) << "the clip after the restart was held back";
     }

@@ -416,6 +416,17 @@ class SoundServerTest : public EndToEndTest {
     if (ran) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the game's timers did not reach " << ms << " ms";
   }
+  // Waits for the game's timers to show that `ms` have passed since `at`:
+  // a tick of the game's fell due that long after it.
+  ::testing::AssertionResult GameRanFor(int ms, Clock::time_point at) {
+    const auto dueUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count() + std::int64_t{ms} * 1000;
+    const bool ran = trace_->WaitFor(
+        [&](const std::vector<e2e::Tick>& ticks) { return !ticks.empty() && ticks.back().dueUs >= dueUs; },
+        kPatience + ms / 1000.0);
+    if (ran) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the game's timers did not run " << ms << " ms past the mark";
+  }
 
   // The game, sent to the server by name only, never to another.
   void LaunchHeard(const std::string& output) { LaunchWith(GameEnvironment(), output); }
@@ -493,6 +504,16 @@ inline std::size_t Threads(pid_t pid) {
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code error;
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(tasks, error), {}));
+}
+// How many sockets a process holds open (its X connection, its sound
+// server's).
+inline std::size_t OpenSockets(pid_t pid) {
+  std::error_code error;
+  std::size_t n = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error).string().starts_with("socket:")) ++n;
+  }
+  return n;
 }
 // How many times `text` holds `part`.
 inline std::size_t Occurrences(const std::string& text, const std::string& part) {

@@ -93,6 +93,15 @@ class VirtualDisplay {
 // question itself (a screenshot) paces the loop.
 bool WaitUntil(const std::function<bool()>& seen, double seconds);
 
+// Asks `seen` until it holds, for at most `seconds`: again each time the file
+// at `path` is written (or, while it is not there yet, anything in its
+// folder changes), woken by the file rather than by a clock.
+bool WaitOnFile(const std::string& path, const std::function<bool()>& seen, double seconds);
+
+// Asks `seen` again whenever a file in `folder` is made, written or moved in
+// (a socket appearing, a log growing), for at most `seconds`.
+bool WaitInFolder(const std::string& folder, const std::function<bool()>& seen, double seconds);
+
 bool HaveTool(const char* tool);
 
 }  // namespace e2e
