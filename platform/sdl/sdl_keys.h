@@ -9,8 +9,6 @@ namespace ui::sdl_keys {
 
 // The game's code for a key (keys.h), 0 for a key the game never gets.
 int VirtualKey(const SDL_Keysym& key);
-// The game's code for the key at this place, whatever the layout.
-int VirtualKeyByPlace(SDL_Scancode code);
 // The game's Shift, Ctrl and Alt bits for SDL's modifier state.
 int ShiftBits(Uint16 mod);
 // The game's bit for a mouse button (0 for one it does not take), and for

@@ -14,6 +14,7 @@
 
 #include "platform/sdl/sdl_backend_impl.h"
 #include "platform/ui/app.h"
+#include "platform/ui/watched.h"
 
 namespace ui {
 
@@ -53,33 +54,6 @@ void SdlBackend::Impl::LetInRequestsToEnd() {
 
 std::int64_t SdlBackend::NowUs() { return MonotonicUs(); }
 
-namespace {
-
-// What one sleep watches: the display's connection first (when there is
-// one), then each source's descriptors from where it starts.
-struct Watched {
-  std::vector<pollfd> fds;
-  std::vector<std::size_t> starts;
-
-  Watched(int displayFd, std::span<WaitSource* const> sources, std::int64_t& deadlineUs) {
-    if (displayFd >= 0) fds.push_back({displayFd, POLLIN, 0});
-    for (WaitSource* source : sources) {
-      starts.push_back(fds.size());
-      source->Prepare(fds, deadlineUs);
-    }
-  }
-  // Each source's share of what the sleep found. (A source's handlers may
-  // yield, and a yield looks again with a Watched of its own.)
-  void Dispatch(App& app, std::span<WaitSource* const> sources) const {
-    for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
-      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
-      sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
-    }
-  }
-};
-
-}  // namespace
-
 void SdlBackend::PollInput(App& app) {
   Impl& d = *impl_;
   if (d.xFd < 0) {
@@ -105,7 +79,7 @@ void SdlBackend::PollInput(App& app) {
     return;
   }
   std::int64_t noDeadline = -1;
-  Watched watched(d.xFd, WaitSources(), noDeadline);
+  Watched watched(d.xFd, POLLIN, WaitSources(), noDeadline);
   if (d.DisplayHasNews(watched.fds, 0)) d.ReadDisplay(app);
   watched.Dispatch(app, WaitSources());
 }
@@ -116,7 +90,7 @@ void SdlBackend::PollInput(App& app) {
 void SdlBackend::LookAtSources(App& app) {
   if (WaitSources().empty()) return;
   std::int64_t noDeadline = -1;
-  Watched watched(-1, WaitSources(), noDeadline);
+  Watched watched(-1, 0, WaitSources(), noDeadline);
   if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
   watched.Dispatch(app, WaitSources());
 }
@@ -139,14 +113,14 @@ void SdlBackend::WaitInput(App& app, std::int64_t deadlineUs) {
       if (!d.displayQuiet) d.ReadDisplay(app);
       return;
     }
-    Watched watched(d.xFd, WaitSources(), deadlineUs);
+    Watched watched(d.xFd, POLLIN, WaitSources(), deadlineUs);
     d.displayQuiet =
         !d.DisplayHasNews(watched.fds, deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - NowUs()));
     if (!d.displayQuiet) d.ReadDisplay(app);
     watched.Dispatch(app, WaitSources());
     return;
   }
-  if (!WaitSources().empty()) Watched(-1, WaitSources(), deadlineUs);  // only the time they want
+  if (!WaitSources().empty()) Watched(-1, 0, WaitSources(), deadlineUs);  // only the time they want
   bool got = false;
   if (deadlineUs < 0) {
     got = SDL_WaitEvent(&event) != 0;

@@ -219,7 +219,7 @@ WaylandBackend::WaylandBackend(const WindowSettings& settings) : impl_(std::make
   // SDL runs only the sound device here. The game takes requests to end
   // itself; SDL, finding the game's handlers in place, puts up none.
   if (!settings.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.title.c_str());
-  d.HoldRequestsToEnd();  // before the sound or SDL start a thread
+  d.endRequests.Hold();  // before the sound or SDL start a thread
   if (!d.Connect() || !d.OpenWindow(settings.title)) return;
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
@@ -254,7 +254,7 @@ WaylandBackend::~WaylandBackend() {
   if (d.registry) wl_registry_destroy(d.registry);
   if (d.display) wl_display_disconnect(d.display);
   if (d.xkb) xkb_context_unref(d.xkb);
-  d.LetInRequestsToEnd();
+  d.endRequests.LetIn();
   if (d.sdlEventsUp && !leaveAudio) SDL_Quit();
 }
 

@@ -6,7 +6,6 @@
 // wayland_input.cpp (seats: the pointer, the keyboard, the cursor) and
 // wayland_wait.cpp (the sleep, and requests to end let in only there).
 
-#include <signal.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -21,6 +20,7 @@
 #include "platform/audio/sound_thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/end_requests.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/held_pixels.h"
 #include "platform/wayland/wayland_backend.h"
@@ -193,12 +193,8 @@ struct WaylandBackend::Impl {
   void Post(const InputEvent& event);
   void Look(App& target, std::int64_t deadlineUs, bool sleep, std::span<WaitSource* const> sources);
   void HandOver(App& target);
-  // A request to end is let in only while the game sleeps (see
-  // HoldRequestsToEnd); this is the thread's mask for that sleep.
-  bool endHeld = false;
-  sigset_t sleepMask{};
-  void HoldRequestsToEnd();
-  void LetInRequestsToEnd();
+  // Requests to end, let in only while the game sleeps.
+  EndRequests endRequests;
 
   // --- sound: the desktop's sound server, or else SDL's audio device,
   // reached on the sound thread after the first frame (as on X).
