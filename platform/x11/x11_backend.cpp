@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sys/ipc.h>
@@ -105,7 +106,8 @@ int OnXError(Display* display, XErrorEvent* error) {
     errorTrapped = true;
     return 0;
   }
-  if (error->error_code == BadWindow) return 0;
+  // The focus asked for a window that is not viewable yet is not taken.
+  if (error->error_code == BadWindow || error->request_code == X_SetInputFocus) return 0;
   return previousHandler ? previousHandler(display, error) : 0;
 }
 
@@ -188,6 +190,11 @@ X11Backend::X11Backend(const WindowSettings& settings) : impl_(std::make_unique<
   // SDL runs only the sound device here. The game takes requests to end
   // itself; SDL, finding the game's handlers in place, puts up none.
   if (!settings.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.title.c_str());
+  // SDL would ask the session bus only for what a game without SDL's video
+  // does without, and libdbus would launch a bus where there is none: SDL
+  // gets none (SDL 2.26 has no hint for it). The screen reader took the
+  // desktop's address before.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   d.endRequests.Hold();  // before the sound or SDL start a thread
   if (!d.Connect()) return;
   // The player's monitor: the one under the pointer.
@@ -313,6 +320,9 @@ void X11Backend::Impl::FinishStartUp() {
   firstFrameShown = true;
   RequestFullScreen();
   Raise();
+  // Without a window manager nothing gives the window the keyboard's focus:
+  // the keys would go wherever the pointer is.
+  if (!WindowManagerRuns()) XSetInputFocus(display, window, RevertToParent, CurrentTime);
   ApplyIcon();
   ApplyCursor();
   // A held key repeats as further presses, without releases between them.
