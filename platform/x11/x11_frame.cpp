@@ -73,7 +73,7 @@ void X11Backend::Impl::PutBack(const XRectangle& physicalArea) {
 // Each rectangle goes in a request of its own: through shared memory the
 // server reads it straight from the image, with no answer to wait for; else
 // its pixels travel along the connection. They leave with the next flush,
-// before the sleep.
+// at the end of the present.
 void X11Backend::Impl::Send(const std::vector<XRectangle>& rects) {
   for (const XRectangle& r : rects) {
     if (r.width == 0 || r.height == 0) continue;
@@ -99,6 +99,8 @@ void X11Backend::Present(std::span<const PixelRect> changed) {
   }
   d.held.Hold(inside);
   d.Send(shown);
+  // On its way at once: the sleep that follows has nothing more to send.
+  XFlush(d.display);
   if (!d.firstFrameShown) d.FinishStartUp();
 }
 

@@ -6,9 +6,27 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/ui/app.h"
+#include "platform/ui/keys.h"
 #include "platform/x11/x11_backend_impl.h"
 
 namespace ui {
+
+namespace {
+
+int ModifierBit(int key) {
+  switch (key) {
+    case keys::kShift:
+      return keys::kShiftBit;
+    case keys::kControl:
+      return keys::kCtrlBit;
+    case keys::kAlt:
+      return keys::kAltBit;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 void X11Backend::Impl::Translate(App& app, XEvent& event) {
   InputEvent input;
@@ -97,6 +115,11 @@ void X11Backend::Impl::Translate(App& app, XEvent& event) {
       input.key = VirtualKey(event.xkey);
       input.shift = ShiftBits(event.xkey.state);
       if (input.key == 0) return;
+      // The server's state is the one before the key: a modifier key's own
+      // press holds its bit already, its release no more.
+      if (const int bit = ModifierBit(input.key); bit != 0) {
+        input.shift = event.type == KeyPress ? input.shift | bit : input.shift & ~bit;
+      }
       break;
     default:
       return;

@@ -94,6 +94,7 @@ void X11Backend::PollInput(App& app) {
   Impl& d = *impl_;
   if (!d.display) return;
   if (std::exchange(d.quietAfterSleep, false)) {
+    d.TakeSoundNews();
     if (WaitSources().empty()) return;
     std::int64_t noDeadline = -1;
     Watched watched(-1, 0, WaitSources(), noDeadline);
