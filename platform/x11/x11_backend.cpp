@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -262,8 +263,10 @@ bool X11Backend::Impl::MakeImage() {
     image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm, w, h);
     if (image) {
       shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
-      shm.shmaddr = shm.shmid >= 0 ? static_cast<char*>(shmat(shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
-      if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+      void* at = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : nullptr;
+      // shmat's failure is the address -1.
+      if (at && reinterpret_cast<std::intptr_t>(at) != -1) {
+        shm.shmaddr = static_cast<char*>(at);
         image->data = shm.shmaddr;
         shm.readOnly = True;
         trappingErrors = true;

@@ -135,7 +135,8 @@ class X11Smoke : public ::testing::Test {
     Settle();
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+  void Close() {
     probe_.reset();
     app_.reset();
     backend_.reset();
@@ -323,7 +324,7 @@ class X11Keys : public X11Smoke {
     ASSERT_NE(connection_, nullptr);
   }
   void TearDown() override {
-    X11Smoke::TearDown();
+    Close();
     if (connection_) XCloseDisplay(connection_);
     setenv("DISPLAY", shared_.c_str(), 1);
   }
@@ -388,7 +389,7 @@ TEST_F(X11Keys, TranslatesLayoutsKeycodesNumLockAndRepeats) {
     if (keymap != c.keymap) {
       // A new keymap reaches a window that is open already; the backend is
       // opened again all the same, so that each keymap starts afresh.
-      X11Smoke::TearDown();
+      Close();
       ASSERT_TRUE(SetKeymap(c.keymap)) << "setxkbmap " << c.keymap;
       keymap = c.keymap;
       ASSERT_NO_FATAL_FAILURE(Open());
