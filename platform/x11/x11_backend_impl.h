@@ -94,6 +94,7 @@ struct X11Backend::Impl {
   bool windowDrawn = false;  // something was sent since the window was last wholly cleared
   HeldPixels held;           // which layout pixels the window shows of the frame
   bool MakeImage();
+  bool ImageFits() const { return image && image->width == physicalWidth && image->height == physicalHeight; }
   void FreeImage();
   void LetGo(const PixelRect& r);
   void PutBack(const XRectangle& physicalArea);

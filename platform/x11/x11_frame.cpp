@@ -17,7 +17,7 @@ Backend::Frame X11Backend::FrameCanvas() {
   if (!d.window) return {};
   const bool fresh = d.frameLost || !d.image;
   if (fresh) {
-    if (!d.MakeImage()) return {};
+    if (!d.ImageFits() && !d.MakeImage()) return {};
     d.frameLost = false;
     // Nothing of the window is the frame yet; it shows black wherever the
     // new frame draws nothing, the strips at its edges included.

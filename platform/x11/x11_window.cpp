@@ -112,6 +112,12 @@ bool X11Backend::Impl::OpenWindow(const std::string& title, const x11::Area& pla
   }
   gc = XCreateGC(display, window, 0, nullptr);
   screenChangeEvent = x11::WatchScreenChanges(display, randr);
+  // The frame's image before the map: asking whether the server took the
+  // shared memory waits for the server, which, once the window is mapped,
+  // first paints all of its background (some 8 ms for 3840 x 2160 on
+  // Xvfb). Before the map it answers at once, and then paints the
+  // background while the game composes its first frame.
+  MakeImage();
   XMapWindow(display, window);
   return true;
 }
