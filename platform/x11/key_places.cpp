@@ -165,7 +165,7 @@ int Named(std::uint32_t sym) {
 // The character keys' places: the name the keymap gives each key of the
 // main block that writes a character (xkeyboard-config's names, which every
 // compositor's keymap for a real keyboard uses, whatever its codes), and
-// SDL's name for the same place (the USB usage that the SDL backend's table
+// SDL's name for the same place (the USB usage that the table
 // of places is kept by). A virtual keyboard's keys, named otherwise, have no
 // place.
 struct Place {
