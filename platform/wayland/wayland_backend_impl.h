@@ -23,6 +23,7 @@
 #include "platform/ui/end_requests.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/held_pixels.h"
+#include "platform/ui/monotonic_clock.h"
 #include "platform/wayland/wayland_backend.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -32,9 +33,6 @@ struct wl_cursor_theme;
 namespace ui {
 
 class App;
-
-// CLOCK_MONOTONIC, to the microsecond: the backend's clock.
-std::int64_t MonotonicUs();
 
 // One of the compositor's outputs, as it describes itself.
 struct WaylandOutput {

@@ -18,12 +18,6 @@
 
 namespace ui {
 
-std::int64_t MonotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
 std::int64_t WaylandBackend::NowUs() { return MonotonicUs(); }
 
 void WaylandBackend::Impl::Post(const InputEvent& event) {

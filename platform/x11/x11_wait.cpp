@@ -10,22 +10,11 @@
 #include <utility>
 
 #include "platform/ui/app.h"
+#include "platform/ui/monotonic_clock.h"
 #include "platform/ui/watched.h"
 #include "platform/x11/x11_backend_impl.h"
 
 namespace ui {
-
-namespace {
-
-// CLOCK_MONOTONIC, to the microsecond: timers fall due on time, not on the
-// millisecond below it.
-std::int64_t MonotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-}  // namespace
 
 std::int64_t X11Backend::NowUs() { return MonotonicUs(); }
 
