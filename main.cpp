@@ -1,5 +1,5 @@
 // Starts the game: the backend for the desktop (its own Wayland window, or
-// SDL's X11 one), the App, the five screens, what a screen reader is told of
+// its own X11 one), the App, the five screens, what a screen reader is told of
 // them; then the WAIT screen is shown and the event loop runs until the
 // player leaves.
 #include <fcntl.h>

@@ -22,7 +22,7 @@ namespace a11y {
 class DesktopStatus;
 
 // The session bus as the environment names it: to be read before anything
-// hides it (the SDL backend gives SDL none).
+// hides it (the X11 backend gives SDL none).
 std::string SessionBusAddress();
 
 class ScreenReaderBridge : public ui::WaitSource {

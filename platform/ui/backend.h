@@ -1,6 +1,6 @@
 #pragma once
-// The one seam between the game and the outside world. The SDL backend
-// talks to a real display, mouse, keyboard and sound card; the headless
+// The one seam between the game and the outside world. The desktop backends
+// talk to a real display, mouse, keyboard and sound card; the headless
 // backend runs the same App on a virtual clock for tests.
 
 #include <poll.h>

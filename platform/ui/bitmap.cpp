@@ -1,6 +1,7 @@
 #include "platform/ui/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui {
 
@@ -46,24 +47,49 @@ std::uint32_t Mix(std::uint32_t dst, std::uint32_t src) {
   return (outA << 24) | ch(16) | ch(8) | ch(0);
 }
 
-// Blends the physical rectangle `to` of the canvas from a source whose row
-// `i`, read left to right from `row(i)`, lands on row `to.y + i`; returns
-// whether any pixel changed.
-template <typename RowReader>
-bool BlendRows(const Canvas& c, const PhysicalRect& to, RowReader row) {
+// Blends the physical row `d` of `width` pixels from a source row read left
+// to right from `s`; returns the bits that changed in any pixel.
+template <typename Reader>
+std::uint32_t BlendRow(std::uint32_t* d, int width, Reader s) {
   std::uint32_t changed = 0;
-  for (int i = 0; i < to.h; ++i) {
-    auto s = row(i);
-    std::uint32_t* d = &c.PhysicalAt(to.x, to.y + i);
-    for (int n = 0; n < to.w; ++n, ++s, ++d) {
-      // Most pixels of a picture are opaque or clear: those take no mixing.
-      const std::uint32_t from = *s;
-      const std::uint32_t alpha = from >> 24;
-      if (alpha == 0) continue;
-      const std::uint32_t mixed = alpha == 255 ? from : Mix(*d, from);
-      changed |= mixed ^ *d;
-      *d = mixed;
+  for (int n = 0; n < width; ++n, ++s, ++d) {
+    // Most pixels of a picture are opaque or clear: those take no mixing.
+    const std::uint32_t from = *s;
+    const std::uint32_t alpha = from >> 24;
+    if (alpha == 0) continue;
+    const std::uint32_t mixed = alpha == 255 ? from : Mix(*d, from);
+    changed |= mixed ^ *d;
+    *d = mixed;
+  }
+  return changed;
+}
+
+// Blends the physical rectangle `to` of the canvas from a source whose row
+// `i`, read left to right from `row(i)`, lands on row `to.y + i`, and is the
+// source's row `sourceRow(i)`; returns whether any pixel changed. On a canvas
+// finer than the source, the rows that read one source row over rows that
+// hold the same pixels come out the same: the first is blended, the others
+// copied from it (at 4x from a 2x drawing, half the rows).
+template <typename RowReader, typename SourceRow>
+bool BlendRows(const Canvas& c, const PhysicalRect& to, RowReader row, SourceRow sourceRow) {
+  std::uint32_t changed = 0;
+  const std::size_t bytes = static_cast<std::size_t>(to.w) * sizeof(std::uint32_t);
+  for (int i = 0; i < to.h;) {
+    int end = i + 1;
+    while (end < to.h && sourceRow(end) == sourceRow(i)) ++end;
+    std::uint32_t* first = &c.PhysicalAt(to.x, to.y + i);
+    bool alike = true;
+    for (int j = i + 1; j < end && alike; ++j) alike = std::memcmp(&c.PhysicalAt(to.x, to.y + j), first, bytes) == 0;
+    changed |= BlendRow(first, to.w, row(i));
+    for (int j = i + 1; j < end; ++j) {
+      std::uint32_t* d = &c.PhysicalAt(to.x, to.y + j);
+      if (alike) {
+        std::memcpy(d, first, bytes);
+      } else {
+        changed |= BlendRow(d, to.w, row(j));
+      }
     }
+    i = end;
   }
   return changed != 0;
 }
@@ -134,17 +160,26 @@ bool BlendScaled(const Canvas& c, const PixelView& src, const PhysicalRect& to, 
     return static_cast<int>(static_cast<long long>(canvasOffset) * num / den);
   };
   const int dx = to.x - physicalX, dy = to.y - physicalY;
-  if (num == den) return BlendRows(c, to, [&](int i) { return first(dy + i, dx); });
+  const auto sourceRow = [&](int i) { return sourceOf(dy + i); };
+  if (num == den)
+    return BlendRows(
+        c, to, [&](int i) { return first(dy + i, dx); }, [&](int i) { return i; });
   if (den % num == 0) {
     const int repeat = den / num;
-    return BlendRows(c, to, [&](int i) {
-      return RepeatedRow<Pixels>{first(sourceOf(dy + i), sourceOf(dx)), repeat, dx % repeat};
-    });
+    return BlendRows(
+        c, to,
+        [&](int i) {
+          return RepeatedRow<Pixels>{first(sourceOf(dy + i), sourceOf(dx)), repeat, dx % repeat};
+        },
+        sourceRow);
   }
-  return BlendRows(c, to, [&](int i) {
-    const int sx = sourceOf(dx);
-    return SampledRow<Pixels>{first(sourceOf(dy + i), sx), num, den, dx, sx};
-  });
+  return BlendRows(
+      c, to,
+      [&](int i) {
+        const int sx = sourceOf(dx);
+        return SampledRow<Pixels>{first(sourceOf(dy + i), sx), num, den, dx, sx};
+      },
+      sourceRow);
 }
 
 }  // namespace

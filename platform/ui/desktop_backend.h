@@ -1,7 +1,7 @@
 #pragma once
 // A backend that shows the game on a real desktop: it may fail to open its
 // window, says why in one line, and is told when the program ends with it.
-// The SDL backend (X11) and the native Wayland backend are both one; main
+// The X11 backend and the Wayland backend are both one; main
 // chooses which (platform/wayland/display_path.h).
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Key codes and shift bits as the game's handlers receive them: the classic
 // desktop virtual-key codes, independent of the keyboard layout. Every key
-// the SDL backend passes on is named here.
+// the desktop backends pass on is named here.
 
 namespace ui::keys {
 

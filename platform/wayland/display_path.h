@@ -1,9 +1,10 @@
 #pragma once
 // Which way the game reaches the desktop: its own Wayland window where a
 // Wayland compositor answers and offers what the window needs (also when
-// DISPLAY names XWayland beside it), else SDL's X11 window as on any X
-// desktop. SDL_VIDEODRIVER=wayland or x11 chooses one; a compositor that
-// refuses the window leaves the game to X when there is an X display.
+// DISPLAY names XWayland beside it), else its own X11 window as on any X
+// desktop. SDL_VIDEODRIVER=wayland or x11 chooses one (any other name is
+// refused); a compositor that refuses the window leaves the game to X when
+// there is an X display.
 
 #include <memory>
 
@@ -13,8 +14,9 @@ namespace ui {
 
 enum class DisplayPath {
   Wayland,         // the native backend, and nothing else
-  X11,             // SDL's backend, as it chooses from the environment
+  X11,             // the X11 backend, on the display DISPLAY names
   WaylandThenX11,  // the native backend where the compositor takes it, else X11
+  Unknown,         // SDL_VIDEODRIVER names neither
 };
 
 // The path the environment asks for: SDL_VIDEODRIVER, WAYLAND_DISPLAY (or

@@ -220,7 +220,7 @@ WaylandBackend::WaylandBackend(const WindowSettings& settings) : impl_(std::make
   // game takes requests to end itself; SDL, finding the game's handlers in
   // place, puts up none.
   d.title = settings.title;
-  d.HoldRequestsToEnd();  // before the sound or SDL start a thread
+  d.endRequests.Hold();  // before the sound or SDL start a thread
   if (!d.Connect() || !d.OpenWindow(settings.title)) return;
   // The desktop's mixer shows the game by its title, its icon by the
   // program's name (as its menu entry does), and what its stream plays.
@@ -257,7 +257,7 @@ WaylandBackend::~WaylandBackend() {
   if (d.registry) wl_registry_destroy(d.registry);
   if (d.display) wl_display_disconnect(d.display);
   if (d.xkb) xkb_context_unref(d.xkb);
-  d.LetInRequestsToEnd();
+  d.endRequests.LetIn();
   if (d.sdlEventsUp && !leaveAudio) sdl::Lib().SDL_Quit();
 }
 

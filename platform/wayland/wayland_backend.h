@@ -4,7 +4,7 @@
 // at the output's physical size (so the game's scale is chosen from
 // physical pixels, as on X), the pointer and the keys (through xkbcommon)
 // translated to the game's codes, the cursor from the cursor theme, and
-// clips handed to the sound thread as the SDL backend hands them. SDL's
+// clips handed to the sound thread as the X11 backend hands them. SDL's
 // video is never started here. The loop sleeps on the Wayland connection and
 // the other sources until input or the next timer.
 

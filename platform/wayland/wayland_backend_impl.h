@@ -6,7 +6,6 @@
 // wayland_input.cpp (seats: the pointer, the keyboard, the cursor) and
 // wayland_wait.cpp (the sleep, and requests to end let in only there).
 
-#include <signal.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -21,8 +20,10 @@
 #include "platform/audio/sound_thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/end_requests.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/held_pixels.h"
+#include "platform/ui/monotonic_clock.h"
 #include "platform/wayland/wayland_backend.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -32,9 +33,6 @@ struct wl_cursor_theme;
 namespace ui {
 
 class App;
-
-// CLOCK_MONOTONIC, to the microsecond: the backend's clock.
-std::int64_t MonotonicUs();
 
 // One of the compositor's outputs, as it describes itself.
 struct WaylandOutput {
@@ -197,12 +195,8 @@ struct WaylandBackend::Impl {
   void Post(const InputEvent& event);
   void Look(App& target, std::int64_t deadlineUs, bool sleep, std::span<WaitSource* const> sources);
   void HandOver(App& target);
-  // A request to end is let in only while the game sleeps (see
-  // HoldRequestsToEnd); this is the thread's mask for that sleep.
-  bool endHeld = false;
-  sigset_t sleepMask{};
-  void HoldRequestsToEnd();
-  void LetInRequestsToEnd();
+  // Requests to end, let in only while the game sleeps.
+  EndRequests endRequests;
 
   // --- sound: the desktop's sound server, or else SDL's audio device,
   // reached on the sound thread after the first frame (as on X).

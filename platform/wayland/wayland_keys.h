@@ -5,7 +5,7 @@
 // so that a keyboard with codes of its own (an on-screen keyboard, a remote
 // desktop) works too; letters by the layout, and the other character keys
 // by their place on the keyboard (the keymap's name for the key), through
-// the SDL backend's table of places.
+// the table of places the X11 backend shares (platform/x11/key_places.h).
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -3,7 +3,6 @@
 // the next timer is due; with requests to end let in only there.
 
 #include <poll.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,88 +12,13 @@
 
 #include "platform/sdl_library/sdl_library.h"
 #include "platform/ui/app.h"
+#include "platform/ui/end_requests.h"
+#include "platform/ui/watched.h"
 #include "platform/wayland/wayland_backend_impl.h"
 
 namespace ui {
 
-namespace {
-
-volatile sig_atomic_t endRequested = 0;
-void NoteRequestToEnd(int) { endRequested = 1; }
-
-struct sigaction previousTerm {};
-struct sigaction previousInt {};
-bool handlersSet = false;
-
-// What one look watches: the connection first (when it is looked at), then
-// each source's descriptors from where it starts.
-struct Watched {
-  std::vector<pollfd> fds;
-  std::vector<std::size_t> starts;
-
-  Watched(int connectionFd, short events, std::span<WaitSource* const> sources, std::int64_t& deadlineUs) {
-    if (connectionFd >= 0) fds.push_back({connectionFd, events, 0});
-    for (WaitSource* source : sources) {
-      starts.push_back(fds.size());
-      source->Prepare(fds, deadlineUs);
-    }
-  }
-  // Each source's share of what the look found. (A source's handlers may
-  // yield, and a yield looks again with a Watched of its own.)
-  void Dispatch(App& app, std::span<WaitSource* const> sources) const {
-    for (std::size_t i = 0; i < sources.size() && i < starts.size(); ++i) {
-      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : fds.size();
-      sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
-    }
-  }
-};
-
-}  // namespace
-
-std::int64_t MonotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
 std::int64_t WaylandBackend::NowUs() { return MonotonicUs(); }
-
-// A request to end (SIGTERM when the desktop logs out, SIGINT from a
-// terminal) only notes itself, and the game ends when it next looks. One
-// that came while a frame was drawn, or that went to another of the game's
-// threads, would so wait for the display's next news, which a game waiting
-// for a move may never get. So the requests are held back in every thread
-// (threads started later inherit the mask) and let in only by the sleep,
-// which they end. A request the game was started to ignore stays ignored.
-void WaylandBackend::Impl::HoldRequestsToEnd() {
-  endRequested = 0;
-  struct sigaction note {};
-  note.sa_handler = NoteRequestToEnd;
-  sigemptyset(&note.sa_mask);
-  if (!handlersSet) {
-    sigaction(SIGTERM, nullptr, &previousTerm);
-    sigaction(SIGINT, nullptr, &previousInt);
-    if (previousTerm.sa_handler == SIG_DFL) sigaction(SIGTERM, &note, nullptr);
-    if (previousInt.sa_handler == SIG_DFL) sigaction(SIGINT, &note, nullptr);
-    handlersSet = true;
-  }
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGINT);
-  endHeld = pthread_sigmask(SIG_BLOCK, &held, &sleepMask) == 0;
-}
-
-// Back to the mask and handlers the game started with; a request that came
-// meanwhile then takes its course.
-void WaylandBackend::Impl::LetInRequestsToEnd() {
-  if (handlersSet) {
-    sigaction(SIGTERM, &previousTerm, nullptr);
-    sigaction(SIGINT, &previousInt, nullptr);
-    handlersSet = false;
-  }
-  if (std::exchange(endHeld, false)) pthread_sigmask(SIG_SETMASK, &sleepMask, nullptr);
-}
 
 void WaylandBackend::Impl::Post(const InputEvent& event) {
   ++news;
@@ -123,10 +47,7 @@ void WaylandBackend::Impl::TakeSoundNews() {
 void WaylandBackend::Impl::HandOver(App& target) {
   if (std::exchange(closeRequested, false)) target.RequestEnd();
   if (std::exchange(sizeChanged, false)) target.MarkDirty();
-  if (endRequested) {
-    endRequested = 0;
-    target.RequestEnd();
-  }
+  if (EndRequests::Take()) target.RequestEnd();
 }
 
 // One look at the connection and the sources: what the connection holds
@@ -156,9 +77,9 @@ void WaylandBackend::Impl::Look(App& target, std::int64_t deadlineUs, bool sleep
   std::vector<pollfd>& fds = watched.fds;
   if (repeatDueUs >= 0 && (deadlineUs < 0 || repeatDueUs < deadlineUs)) deadlineUs = repeatDueUs;
   std::int64_t waitUs = deadlineUs < 0 ? -1 : std::max<std::int64_t>(0, deadlineUs - MonotonicUs());
-  if (!sleep || news > 0 || endRequested) waitUs = 0;
+  if (!sleep || news > 0 || EndRequests::Pending()) waitUs = 0;
   const timespec wait{static_cast<time_t>(waitUs / 1'000'000), static_cast<long>(waitUs % 1'000'000) * 1000};
-  const int found = ppoll(fds.data(), fds.size(), waitUs < 0 ? nullptr : &wait, endHeld ? &sleepMask : nullptr);
+  const int found = ppoll(fds.data(), fds.size(), waitUs < 0 ? nullptr : &wait, endRequests.SleepMask());
   if (found < 0) {
     // A request to end came in: the others had nothing.
     for (pollfd& fd : fds) fd.revents = 0;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sdl/x11_monitors.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace {
 

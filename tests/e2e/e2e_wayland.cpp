@@ -3,7 +3,10 @@
 #include <dbus/dbus.h>
 #include <grp.h>
 #include <pwd.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -35,6 +38,20 @@ std::string FileStarting(const std::string& folder, const std::string& prefix) {
     if (name.starts_with(prefix) && !name.ends_with(".lock")) return name;
   }
   return "";
+}
+
+// Whether a client can connect to the socket at `path`: a compositor makes
+// the socket's file a moment before it listens on it.
+bool Listening(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const bool connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return connected;
 }
 
 std::string ScaleText(double scale) {
@@ -176,7 +193,18 @@ bool Compositor::WaitUntilReady(int physicalWidth, int physicalHeight, double sc
         return !socket_.empty() && !ipc.empty() && std::filesystem::exists(runtime_ + "/outputs-ready");
       },
       kPatience);
-  if (!up || kind_ != Kind::Sway) return up;
+  if (!up) return false;
+  if (kind_ != Kind::Sway) {
+    // Between the socket's file and its listening no file changes: asked
+    // again each millisecond, for the moment that takes.
+    return WaitUntil(
+        [&] {
+          if (Listening(SocketPath())) return true;
+          poll(nullptr, 0, 1);
+          return false;
+        },
+        kPatience);
+  }
   const std::string outputs = Folder() + "/outputs.json";
   const std::string scaleField = "\"scale\": " + ScaleText(scale) + (scale == static_cast<int>(scale) ? ".0" : "");
   const std::string modeField =

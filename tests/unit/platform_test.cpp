@@ -475,7 +475,9 @@ TEST(DisplayScaleTest, EachDisplayGetsTheLargestWholeScaleThatKeeps960By540) {
 // Drawing on a canvas of a larger scale fills each layout pixel from the
 // finest pixels there are: a source of the canvas's scale pixel for pixel, a
 // coarser one as whole blocks, any other by the nearest pixel; positions and
-// clips are layout pixels. Checked against a pixel-by-pixel reading.
+// clips are layout pixels. Checked against a pixel-by-pixel reading, over a
+// canvas whose every row holds another colour (rows that read one source row
+// come out alike only where they were alike).
 TEST(PixelViewTest, ABlendOnAScaledCanvasReadsTheSourcePixelUnderEachCanvasPixel) {
   const struct {
     int canvasScale, sourceScale;
@@ -487,28 +489,37 @@ TEST(PixelViewTest, ABlendOnAScaledCanvasReadsTheSourcePixelUnderEachCanvasPixel
       {3, 2, 6, 4, {0, 0, 9, 7}},  {1, 2, 2, 2, {0, 0, 9, 7}}, {2, 1, 8, 6, {0, 0, 9, 7}},
   };
   for (const auto& c : cases) {
-    // A 4 x 3 layout-pixel source, every pixel its own colour, one see-through.
+    // A 4 x 3 layout-pixel source, every pixel its own colour, one see-through
+    // and one half see-through.
     const int w = 4 * c.sourceScale, h = 3 * c.sourceScale;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
     pixels[5] = 0;
+    pixels[static_cast<size_t>(w) + 2] = 0x80FFFFFFu;
     const ui::PixelView source(w, h, pixels.data(), c.sourceScale);
-    ui::Bitmap canvas(9 * c.canvasScale, 7 * c.canvasScale, 0xFF404040u);
+    ui::Bitmap canvas(9 * c.canvasScale, 7 * c.canvasScale);
     canvas.scale = c.canvasScale;
+    const auto background = [](int py) { return 0xFF000000u | static_cast<std::uint32_t>(py) * 0x030507u; };
+    for (int py = 0; py < canvas.physicalHeight; ++py) {
+      for (int px = 0; px < canvas.physicalWidth; ++px) canvas.PhysicalAt(px, py) = background(py);
+    }
     canvas.Blend(source, c.x, c.y, c.clip);
 
     const int s = c.canvasScale;
     int wrong = 0;
     for (int py = 0; py < canvas.physicalHeight; ++py) {
       for (int px = 0; px < canvas.physicalWidth; ++px) {
-        std::uint32_t want = 0xFF404040u;
+        std::uint32_t want = background(py);
         const int u = px - c.x * s, v = py - c.y * s;
         const bool inClip = px >= c.clip.x * s && py >= c.clip.y * s && px < (c.clip.x + c.clip.w) * s &&
                             py < (c.clip.y + c.clip.h) * s;
         if (inClip && u >= 0 && v >= 0 && u < 4 * s && v < 3 * s) {
           const std::uint32_t p = source.PhysicalAt(u * c.sourceScale / s, v * c.sourceScale / s);
-          if (p >> 24) want = p;
+          // A pixel half see-through mixes as a single pixel drawn alone would.
+          ui::Bitmap alone(1, 1, want);
+          alone.Blend(ui::PixelView(1, 1, &p), 0, 0, {0, 0, 1, 1});
+          want = alone.pixels[0];
         }
         wrong += canvas.PhysicalAt(px, py) != want;
       }

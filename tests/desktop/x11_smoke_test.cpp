@@ -1,7 +1,9 @@
-// The SDL backend on a real X display (Xvfb): the frame that reaches the
-// screen, the keys and mouse that come back, and the sound device. Skipped
-// when no display is set. Reads the screen back with ImageMagick's `import`
-// and drives the keyboard and mouse with xdotool.
+// The X11 backend on a real X display (Xvfb): the frame that reaches the
+// screen, the keys and mouse that come back, the window's news, and the
+// sound device. Skipped when no display is set. Reads the screen back with
+// ImageMagick's `import` and drives the keyboard and mouse with xdotool; the
+// keys of other layouts and keycodes come on a display of the test's own,
+// with its keymap set by setxkbmap.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,21 +13,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
 #include "platform/ui/app.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen.h"
+#include "platform/x11/x11_backend.h"
+#include "tests/support/e2e_display.h"
 #include "tests/support/lanes.h"
 #include "tests/support/wait_source_check.h"
 
 // After the game's headers: Xlib's macros would clash with their names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -112,22 +117,15 @@ std::vector<int> Codes(const std::vector<ProbeScreen::Key>& keys) {
   return codes;
 }
 
-class SdlSmoke : public ::testing::Test {
+class X11Smoke : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display (DISPLAY is not set)";
   }
 
-  // SDL's X11 driver now and then refuses to start again in a process that
-  // has already started and stopped it (the game starts it once); so a few
-  // tries.
   void OpenBackend() {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      backend_ = std::make_unique<ui::SdlBackend>(ui::WindowSettings{.title = "Smoke Probe", .icon = {}});
-      if (backend_->Ok()) return;
-      backend_.reset();
-    }
-    FAIL() << "no window: " << SDL_GetError();
+    backend_ = std::make_unique<ui::X11Backend>(ui::WindowSettings{.title = "Smoke Probe", .icon = {}});
+    ASSERT_TRUE(backend_->Ok()) << "no window: " << backend_->Problem();
   }
 
   void Open() {
@@ -138,7 +136,8 @@ class SdlSmoke : public ::testing::Test {
     Settle();
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+  void Close() {
     probe_.reset();
     app_.reset();
     backend_.reset();
@@ -164,24 +163,23 @@ class SdlSmoke : public ::testing::Test {
     probe_->mice.clear();
   }
 
-  std::unique_ptr<ui::SdlBackend> backend_;
+  std::unique_ptr<ui::X11Backend> backend_;
   std::unique_ptr<ui::App> app_;
   std::unique_ptr<ProbeScreen> probe_;
 };
 
 // The real backend's window on the display the whole test run shares.
-TEST_LANE(SdlSmoke, lanes::SharedDisplay());
+TEST_LANE(X11Smoke, lanes::SharedDisplay());
 
-TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  const int w = backend_->DisplayLayoutWidth();
-  const int h = backend_->DisplayLayoutHeight();
+// Four coloured quarters and one odd pixel, to catch an offset or a swap of
+// colour channels, presented whole and read back from the screen.
+void ExpectFrameCoversTheDisplay(ui::X11Backend& backend) {
+  const int w = backend.DisplayLayoutWidth();
+  const int h = backend.DisplayLayoutHeight();
   ASSERT_GT(w, 200);
   ASSERT_GT(h, 100);
 
-  // Four coloured quarters and one odd pixel, to catch an offset or a swap
-  // of colour channels.
-  const ui::Canvas frame = backend_->FrameCanvas().canvas;
+  const ui::Canvas frame = backend.FrameCanvas().canvas;
   ASSERT_EQ(frame.physicalWidth, w);
   ASSERT_EQ(frame.physicalHeight, h);
   frame.FillRect(0, 0, w / 2, h / 2, 0xFFFF0000);
@@ -190,7 +188,7 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
   frame.FillRect(w / 2, h / 2, w - w / 2, h - h / 2, 0xFFFFFF00);
   frame.PhysicalAt(101, 57) = 0xFF123456;
   const ui::PixelRect whole{0, 0, w, h};
-  backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
+  backend.Present(std::span<const ui::PixelRect>(&whole, 1));
 
   const ScreenShot shot = GrabScreen();
   ASSERT_GT(shot.width, 0) << "could not read the screen with ImageMagick's import";
@@ -211,7 +209,37 @@ TEST_F(SdlSmoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
   }
 }
 
-TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
+TEST_F(X11Smoke, PresentedFrameCoversTheWholeDisplayPixelForPixel) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ExpectFrameCoversTheDisplay(*backend_);
+}
+
+// The same frame on displays of the test's own with and without MIT-SHM (a
+// display across the network has none): through shared memory where the
+// server has it, else along the connection, the same pixels.
+TEST(X11Frames, TheFrameReachesTheScreenWithAndWithoutSharedMemory) {
+  const struct {
+    const char* option;
+    bool shared;
+  } cases[] = {{"+extension", true}, {"-extension", false}};
+  const char* before = std::getenv("DISPLAY");
+  const std::string shared = before ? before : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " MIT-SHM");
+    e2e::VirtualDisplay display(640, 480, 24, {c.option, "MIT-SHM"});
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    {
+      ui::X11Backend backend(ui::WindowSettings{.title = "Frame Probe", .icon = {}});
+      ASSERT_TRUE(backend.Ok()) << backend.Problem();
+      ExpectFrameCoversTheDisplay(backend);
+      EXPECT_EQ(backend.SharedMemory(), c.shared);
+    }
+    setenv("DISPLAY", shared.c_str(), 1);
+  }
+}
+
+TEST_F(X11Smoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool search --name '^Smoke Probe$'"), 0) << "no window with the title it was given";
@@ -230,7 +258,7 @@ TEST_F(SdlSmoke, KeysFromTheKeyboardArriveAsVirtualKeyCodes) {
   EXPECT_EQ(Codes(WithoutModifierKeys(probe_->ups)), expected);
 }
 
-TEST_F(SdlSmoke, ShiftCtrlAndAltTravelWithTheKeys) {
+TEST_F(X11Smoke, ShiftCtrlAndAltTravelWithTheKeys) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool mousemove 300 200"), 0);
@@ -249,7 +277,7 @@ TEST_F(SdlSmoke, ShiftCtrlAndAltTravelWithTheKeys) {
   EXPECT_EQ(probe_->downs.front(), (Key{16, ui::keys::kShiftBit}));
 }
 
-TEST_F(SdlSmoke, MouseArrivesInTwipsAtTheMiddleOfItsPixel) {
+TEST_F(X11Smoke, MouseArrivesInTwipsAtTheMiddleOfItsPixel) {
   if (Shell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(Shell("xdotool mousemove 200 100 click 1 click 3 mousedown 1 mousemove 210 101 mouseup 1"), 0);
@@ -280,80 +308,160 @@ TEST_F(SdlSmoke, MouseArrivesInTwipsAtTheMiddleOfItsPixel) {
   EXPECT_FLOAT_EQ(ups[2].x, 210.5f * 15);
 }
 
-// SDL events as other keyboards and window systems send them.
-TEST_F(SdlSmoke, TranslatesLayoutsNumLockRepeatsAndWindowEvents) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  auto pushKey = [](Uint32 type, SDL_Scancode code, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-  };
+// Keys as other keyboards send them, to a display of the test's own whose
+// keymap setxkbmap sets: each key is sent to the window as the server would
+// (its keycode, found by the keymap's name for its place, and the modifier
+// state), so the backend must read the keymap the way a real keyboard's
+// press is read. One keymap has other keycodes for the same places.
+class X11Keys : public X11Smoke {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<e2e::VirtualDisplay>(640, 480);
+    ASSERT_TRUE(display_->Ok()) << "Xvfb did not start";
+    const char* before = std::getenv("DISPLAY");
+    shared_ = before ? before : "";
+    setenv("DISPLAY", display_->Name().c_str(), 1);
+    connection_ = XOpenDisplay(nullptr);
+    ASSERT_NE(connection_, nullptr);
+  }
+  void TearDown() override {
+    Close();
+    if (connection_) XCloseDisplay(connection_);
+    setenv("DISPLAY", shared_.c_str(), 1);
+  }
+  bool SetKeymap(const std::string& arguments) {
+    return std::system(("setxkbmap -display " + display_->Name() + " " + arguments + " 2>/dev/null").c_str()) == 0;
+  }
+  // The keycode of the key the keymap names so; 0 when it has none.
+  unsigned KeycodeNamed(const char* name) {
+    XkbDescPtr keymap = XkbGetMap(connection_, 0, XkbUseCoreKbd);
+    unsigned found = 0;
+    if (keymap && XkbGetNames(connection_, XkbKeyNamesMask, keymap) == Success) {
+      for (int code = keymap->min_key_code; code <= keymap->max_key_code && !found; ++code) {
+        if (std::strncmp(keymap->names->keys[code].name, name, XkbKeyNameLength) == 0) found = code;
+      }
+    }
+    if (keymap) XkbFreeKeyboard(keymap, 0, True);
+    return found;
+  }
+  void Send(int type, unsigned keycode, unsigned state) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.display = connection_;
+    e.xkey.window = backend_->WindowId();
+    e.xkey.root = DefaultRootWindow(connection_);
+    e.xkey.keycode = keycode;
+    e.xkey.state = state;
+    e.xkey.same_screen = True;
+    XSendEvent(connection_, backend_->WindowId(), False, NoEventMask, &e);
+    XFlush(connection_);
+  }
+  std::unique_ptr<e2e::VirtualDisplay> display_;
+  std::string shared_;
+  Display* connection_ = nullptr;
+};
+
+TEST_F(X11Keys, TranslatesLayoutsKeycodesNumLockAndRepeats) {
   using Key = ProbeScreen::Key;
+  constexpr unsigned kNumLock = Mod2Mask;
   const struct {
     const char* what;
-    SDL_Scancode code;
-    SDL_Keycode sym;
-    Uint16 mod;
-    Key expected;
+    const char* keymap;  // setxkbmap's arguments
+    const char* key;     // the keymap's name for the key's place
+    unsigned state;
+    Key expected;  // {0, 0}: no key for the game
   } cases[] = {
-      {"keypad 7, Num Lock on", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, {103, 0}},
-      {"keypad 7, Num Lock off", SDL_SCANCODE_KP_7, SDLK_HOME, KMOD_NONE, {103, 0}},
-      {"keypad 0, Num Lock off", SDL_SCANCODE_KP_0, SDLK_INSERT, KMOD_NONE, {96, 0}},
-      {"A on a French keyboard (where Q is)", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, {65, 0}},
-      {"top-row 1 on a French keyboard", SDL_SCANCODE_1, SDLK_AMPERSAND, KMOD_LSHIFT, {49, 1}},
-      {"a Cyrillic letter", SDL_SCANCODE_F, 0x0430, KMOD_NONE, {70, 0}},
-      {"right Ctrl and Alt", SDL_SCANCODE_3, SDLK_3, KMOD_RCTRL | KMOD_RALT, {51, 6}},
-      {"F8", SDL_SCANCODE_F8, SDLK_F8, KMOD_NONE, {119, 0}},
+      {"keypad 7, Num Lock on", "-layout us", "KP7", kNumLock, {103, 0}},
+      {"keypad 7, Num Lock off", "-layout us", "KP7", 0, {103, 0}},
+      {"keypad 0, Num Lock off", "-layout us", "KP0", 0, {96, 0}},
+      {"right Ctrl and Alt", "-layout us", "AE03", ControlMask | Mod1Mask, {51, 6}},
+      {"a media key", "-layout us", "I171", 0, {0, 0}},
+      {"A on a French keyboard (where Q is)", "-layout fr", "AD01", 0, {65, 0}},
+      {"top-row 1 on a French keyboard", "-layout fr", "AE01", ShiftMask, {49, 1}},
+      {"a Cyrillic letter", "-layout ru", "AC04", 0, {70, 0}},
+      {"the quote that Dvorak puts where Q is", "-layout us -variant dvorak", "AD01", 0, {0, 0}},
+      {"A where Q is, other keycodes", "-keycodes 'macintosh(old)' -layout fr", "AD01", 0, {65, 0}},
+      {"top-row 1, other keycodes", "-keycodes 'macintosh(old)' -layout fr", "AE01", ShiftMask, {49, 1}},
+      {"keypad 7, other keycodes", "-keycodes 'macintosh(old)' -layout fr", "KP7", kNumLock, {103, 0}},
   };
+  std::string keymap;
   for (const auto& c : cases) {
-    pushKey(SDL_KEYDOWN, c.code, c.sym, c.mod);
-    pushKey(SDL_KEYUP, c.code, c.sym, c.mod);
+    SCOPED_TRACE(c.what);
+    if (keymap != c.keymap) {
+      // A new keymap reaches a window that is open already; the backend is
+      // opened again all the same, so that each keymap starts afresh.
+      Close();
+      ASSERT_TRUE(SetKeymap(c.keymap)) << "setxkbmap " << c.keymap;
+      keymap = c.keymap;
+      ASSERT_NO_FATAL_FAILURE(Open());
+    }
+    const unsigned code = KeycodeNamed(c.key);
+    ASSERT_NE(code, 0u) << "the keymap has no key " << c.key;
+    probe_->downs.clear();
+    probe_->ups.clear();
+    Send(KeyPress, code, c.state);
+    Send(KeyRelease, code, c.state);
+    // F8 after it (the function keys by their keysym, in every keymap here)
+    // marks the end of what the case sends.
+    const unsigned marker = KeycodeNamed("FK08");
+    Send(KeyPress, marker, 0);
+    Send(KeyRelease, marker, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !probe_->ups.empty() && probe_->ups.back() == Key{119, 0}; }));
+    probe_->downs.pop_back();
+    probe_->ups.pop_back();
+    if (c.expected.code == 0) {
+      EXPECT_TRUE(probe_->downs.empty() && probe_->ups.empty()) << "a key the game never gets arrived";
+      continue;
+    }
+    ASSERT_EQ(probe_->downs.size(), 1u);
+    ASSERT_EQ(probe_->ups.size(), 1u);
+    EXPECT_EQ(probe_->downs[0], c.expected);
+    EXPECT_EQ(probe_->ups[0], c.expected);
   }
-  // A key held down: the first press and two repeats.
-  for (Uint8 repeat : {0, 1, 1}) pushKey(SDL_KEYDOWN, SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, repeat);
-  // Keys without a code: a media key, and the quote that Dvorak puts where Q is.
-  pushKey(SDL_KEYDOWN, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT, KMOD_NONE);
-  pushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_QUOTE, KMOD_NONE);
-  backend_->PollInput(*app_);
-  app_->Pump();
-
-  ASSERT_EQ(probe_->downs.size(), std::size(cases) + 3);
-  ASSERT_EQ(probe_->ups.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(probe_->downs[i], cases[i].expected) << cases[i].what;
-    EXPECT_EQ(probe_->ups[i], cases[i].expected) << cases[i].what;
-  }
-  for (size_t i = std::size(cases); i < probe_->downs.size(); ++i) EXPECT_EQ(probe_->downs[i], (Key{101, 0}));
-
-  // Uncovering the window puts back the frame the backend holds (the X
-  // server has painted the background there): nothing is composed again.
-  app_->PresentIfDirty();
-  ASSERT_FALSE(app_->NeedsRedraw());
-  SDL_Event expose{};
-  expose.type = SDL_WINDOWEVENT;
-  expose.window.event = SDL_WINDOWEVENT_EXPOSED;
-  SDL_PushEvent(&expose);
-  backend_->PollInput(*app_);
-  EXPECT_FALSE(app_->NeedsRedraw());
-
-  // The window manager closing the window ends the program quietly.
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  backend_->WaitInput(*app_, -1);
-  EXPECT_TRUE(app_->Ended());
+  // A key held down: the first press and two repeats, each a key down.
+  probe_->downs.clear();
+  for (int i = 0; i < 3; ++i) Send(KeyPress, KeycodeNamed("KP5"), kNumLock);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->downs.size() >= 3; }));
+  EXPECT_EQ(probe_->downs, (std::vector<Key>(3, Key{101, 0})));
 }
 
-// SDL wakes its waiting thread with an event sent to the game's window from
-// a second X connection; one that reaches the X server after the window has
-// gone comes back as BadWindow, also while SDL closes its connections at the
-// end. Xlib's own handler would print it and exit; the program carries on.
-TEST_F(SdlSmoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
+// Uncovering the window puts back the frame the backend holds (the X
+// server has painted the background there): nothing is composed again.
+// The window manager closing the window (WM_DELETE_WINDOW) ends the program
+// quietly.
+TEST_F(X11Smoke, AnUncoveredWindowIsPutBackAndAClosedOneEnds) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  app_->PresentIfDirty();
+  ASSERT_FALSE(app_->NeedsRedraw());
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.window = backend_->WindowId();
+  expose.xexpose.width = 100;
+  expose.xexpose.height = 100;
+  XSendEvent(display, backend_->WindowId(), False, ExposureMask, &expose);
+  XSync(display, False);
+  backend_->WaitInput(*app_, backend_->NowUs() + 100'000);
+  EXPECT_FALSE(app_->NeedsRedraw());
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = backend_->WindowId();
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, backend_->WindowId(), False, NoEventMask, &close);
+  XSync(display, False);
+  PumpUntil([&] { return app_->Ended(); });
+  EXPECT_TRUE(app_->Ended());
+  XCloseDisplay(display);
+}
+
+// A request about a window that has just gone (another client's, or the
+// game's own at its end) comes back as BadWindow. Xlib's own handler would
+// print it and exit; the program carries on, also after the backend ended.
+TEST_F(X11Smoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
   ASSERT_NO_FATAL_FAILURE(Open());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
@@ -368,13 +476,13 @@ TEST_F(SdlSmoke, AnEventForAWindowThatHasGoneDoesNotEndTheProgram) {
     XSync(display, False);  // the error comes back here
   };
   sendToAGoneWindow();
-  TearDown();  // SDL's video ends, and with it any handler SDL put up
+  TearDown();  // the backend ends, and with it its connection
   sendToAGoneWindow();
   XCloseDisplay(display);
 }
 
-TEST_LANE_OF(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput, lanes::Timing());
-TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
+TEST_LANE_OF(X11Smoke, WaitInputReturnsAtTheDeadlineWithoutInput, lanes::Timing());
+TEST_F(X11Smoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
   ASSERT_NO_FATAL_FAILURE(Open());
   // A deadline between two milliseconds is kept to the microsecond, not
   // rounded down to the millisecond below it: one wait reaches it (a stray
@@ -396,8 +504,8 @@ TEST_F(SdlSmoke, WaitInputReturnsAtTheDeadlineWithoutInput) {
 // game is busy, not asleep, ends it at its next wait, with nothing coming
 // from the display to wake it. The same request while it sleeps is in the
 // end-to-end tests.
-TEST_LANE_OF(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne, lanes::Timing());
-TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
+TEST_LANE_OF(X11Smoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne, lanes::Timing());
+TEST_F(X11Smoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_FALSE(app_->Ended());
   ASSERT_EQ(kill(getpid(), SIGTERM), 0);
@@ -414,7 +522,7 @@ TEST_F(SdlSmoke, ARequestToEndThatComesBetweenWaitsEndsTheNextOne) {
 // pipe. What is written to it ends the wait and is handed to the source; the
 // time the source asks for ends the wait too, and the display's own input
 // still arrives beside it.
-TEST_F(SdlSmoke, TheSleepWakesForAnotherSourceAndTheTimeItAsksFor) {
+TEST_F(X11Smoke, TheSleepWakesForAnotherSourceAndTheTimeItAsksFor) {
   ASSERT_NO_FATAL_FAILURE(Open());
   checks::TheSleepWakesForAnotherSourceAndTheTimeItAsksFor(*backend_, *app_);
 }
@@ -449,7 +557,7 @@ std::vector<std::uint8_t> SilentWave(int frames) {
   return w;
 }
 
-TEST_F(SdlSmoke, ClipsPlayOnTheAudioDeviceWithNothingQueuedAhead) {
+TEST_F(X11Smoke, ClipsPlayOnTheAudioDeviceWithNothingQueuedAhead) {
   // Overrides SDL_AUDIODRIVER too; SDL_Quit clears it again.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -470,7 +578,7 @@ TEST_F(SdlSmoke, ClipsPlayOnTheAudioDeviceWithNothingQueuedAhead) {
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
 }
 
-TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
+TEST_F(X11Smoke, WithoutASoundCardClipsAreSilent) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(OpenAudioDevice(), 0u);
@@ -482,7 +590,7 @@ TEST_F(SdlSmoke, WithoutASoundCardClipsAreSilent) {
 
 }  // namespace
 
-TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
+TEST_F(X11Smoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(OpenBackend());
   app_ = std::make_unique<ui::App>(*backend_);
@@ -498,7 +606,7 @@ TEST_F(SdlSmoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
 }
 
-TEST_F(SdlSmoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
+TEST_F(X11Smoke, TheNextClipFollowsAnAudioDeviceThatWentOrCame) {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   ASSERT_NO_FATAL_FAILURE(Open());
   backend_->PlayWave(SilentWave(1000));
