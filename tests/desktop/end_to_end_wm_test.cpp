@@ -90,6 +90,10 @@ class WindowManagerTest : public EndToEndTest {
   // window, and the game on X through its WAIT screen.
   void StartSwayWithXWayland(int width, int height);
 
+  // How long a window manager may take to give a new window the focus,
+  // where it gives it at all.
+  static constexpr double kFocusPatience = 5;
+
   std::unique_ptr<e2e::DesktopSession> session_;
   std::unique_ptr<e2e::DesktopWatch> watch_;
   unsigned long gameWindow_ = 0;
@@ -124,6 +128,9 @@ void WindowManagerTest::StartOn(const WindowManager& wm, int width, int height) 
   other_ = watch_->OpenWindow(kOtherTitle, 320, 240, kOtherColour);
   ASSERT_TRUE(watch_->WaitFor([&] { return watch_->ClientNamed(kOtherTitle) == other_; }, kPatience))
       << "the window manager did not take the other program's window";
+  // The window manager gives the other program the focus as it comes: the
+  // game, started before that is done, could see it taken from under it.
+  watch_->WaitFor([&] { return watch_->ActiveWindow() == other_; }, kFocusPatience);
 
   ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, session_->Environment()));
   ASSERT_TRUE(watch_->WaitFor([&] { return (gameWindow_ = watch_->ClientNamed(kGameTitle)) != 0; }, kPatience))

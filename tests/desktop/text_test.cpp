@@ -223,7 +223,8 @@ TEST(BakedTextLinking, GameNeedsNoFontEngine) {
   char buf[512];
   while (std::fgets(buf, sizeof buf, ldd)) libraries += buf;
   ASSERT_EQ(pclose(ldd), 0) << libraries;
-  EXPECT_NE(libraries.find("libSDL2-2.0"), std::string::npos) << libraries;
+  // SDL itself is loaded at run time, after the first frame.
+  EXPECT_NE(libraries.find("libX11"), std::string::npos) << libraries;
   for (const char* engine : {"libSDL2_ttf", "libharfbuzz", "libfreetype"}) {
     EXPECT_EQ(libraries.find(engine), std::string::npos) << engine << " in\n" << libraries;
   }
