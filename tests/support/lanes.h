@@ -6,8 +6,8 @@
 // (lanes_main.cpp); a lane that names no test fails that build, so a renamed
 // test cannot lose its lane unseen.
 //
-//   TEST_LANE(SdlSmoke, lanes::SharedDisplay());                 every SdlSmoke test
-//   TEST_LANE_OF(SdlSmoke, WaitInputReturns..., lanes::Timing()); one test
+//   TEST_LANE(X11Smoke, lanes::SharedDisplay());                 every X11Smoke test
+//   TEST_LANE_OF(X11Smoke, WaitInputReturns..., lanes::Timing()); one test
 
 namespace lanes {
 
