@@ -45,7 +45,9 @@ struct X11Backend::Impl {
 
   // --- the window (x11_window.cpp)
   Window window = 0;
+  // All asked for in one round trip, before the window is made.
   Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmState = 0, netWmStateFullScreen = 0;
+  Atom netWmName = 0, utf8String = 0;
   x11::Area placed;    // where the window is now, in the root's coordinates
   x11::Area askedFor;  // the monitor the window was last put on
   // Where the window belongs: where it opened, or where the window manager
