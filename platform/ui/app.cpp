@@ -183,11 +183,14 @@ Fit App::FitOf(const Screen* screen) const {
 // The front screen composed at the size it was laid out for, one physical
 // pixel to a layout pixel, then shrunk to `fit.physicalShown`, each physical
 // pixel of the frame the average of the layout pixels it covers. Only the
-// layout pixels under `clip` are composed.
-void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const {
-  frame.FillRect(clip, 0xFF000000u);
+// layout pixels under `clip` are composed, and only those on the frame.
+void App::ComposeShrunk(const Canvas& frame, int left, int top, const PixelRect& clip, const Fit& fit) const {
+  frame.FillRect(clip.x - left, clip.y - top, clip.w, clip.h, 0xFF000000u);
   const PhysicalRect& shown = fit.physicalShown;
-  const PhysicalRect physicalInside = Intersect(ToPhysical(clip, frame.scale), shown);
+  const int physicalLeft = left * frame.scale, physicalTop = top * frame.scale;
+  const PhysicalRect physicalInside =
+      Intersect(Intersect(ToPhysical(clip, frame.scale), shown),
+                PhysicalRect{physicalLeft, physicalTop, frame.physicalWidth, frame.physicalHeight});
   if (physicalInside.Empty()) return;
   const int physicalX0 = physicalInside.x - shown.x, physicalY0 = physicalInside.y - shown.y;
   const PixelRun columns = SourceRun(physicalX0, physicalX0 + physicalInside.w, shown.w, fit.layout.w);
@@ -216,7 +219,8 @@ void App::ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& f
         }
       }
       const auto n = static_cast<std::uint32_t>((row.afterLast - row.first) * (column.afterLast - column.first));
-      frame.PhysicalAt(physicalX, physicalY) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+      frame.PhysicalAt(physicalX - physicalLeft, physicalY - physicalTop) =
+          0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
     }
   }
 }
@@ -316,16 +320,20 @@ void App::DispatchMouse(const InputEvent& raw) {
 
 // Everything the display shows inside `clip`, drawn from the bottom up, every
 // layer clipped to it, so composing a rectangle afresh gives exactly the
-// pixels a whole new frame would have there.
-void App::Compose(const Canvas& frame, const PixelRect& clip) const {
+// pixels a whole new frame would have there. `clip` is in the display's
+// layout pixels; the frame may hold only part of the display, its top-left
+// corner the display's pixel (left, top), and what lies off it is not drawn.
+void App::Compose(const Canvas& frame, int left, int top, const PixelRect& clip) const {
   Screen* screen = FrontScreen();
+  const PixelRect onFrame{clip.x - left, clip.y - top, clip.w, clip.h};
   if (const Fit fit = FitOf(screen); fit.kind == Fit::Kind::Shrunk) {
-    ComposeShrunk(frame, clip, fit);
-  } else if (frame.FillRect(clip, 0xFF000000u); screen && screen->IsLoaded()) {
-    DrawChildren(*screen->Elements(), frame, fit.dx, fit.dy, clip);
-    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x + fit.dx, screen->PaintBounds().y + fit.dy, clip);
+    ComposeShrunk(frame, left, top, clip, fit);
+  } else if (frame.FillRect(onFrame, 0xFF000000u); screen && screen->IsLoaded()) {
+    DrawChildren(*screen->Elements(), frame, fit.dx - left, fit.dy - top, onFrame);
+    frame.Blend(screen->PaintLayer(), screen->PaintBounds().x + fit.dx - left, screen->PaintBounds().y + fit.dy - top,
+                onFrame);
   }
-  if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x, tooltipRect_.y, clip);
+  if (!tooltipText_.empty()) frame.Blend(tooltip_, tooltipRect_.x - left, tooltipRect_.y - top, onFrame);
 }
 
 // Each element's own rectangle, not joined into larger ones: between the
@@ -356,13 +364,18 @@ std::vector<PixelRect> App::DrawnArea() const {
 // The frame is composed where the backend keeps it (the window's own pixels
 // where it can), so only what changed is ever drawn; and of that, only where
 // the screen draws something: the rest is the background, which the backend
-// shows by itself.
+// shows by itself, and the backend's frame need hold only the part drawn.
 void App::Render() {
-  const Backend::Frame target = backend_.FrameCanvas();
+  const std::vector<PixelRect> drawn = DrawnArea();
   const PixelRect display = DisplayRect();
+  PixelRect drawnBounds;
+  for (const PixelRect& d : drawn) drawnBounds = Union(drawnBounds, Intersect(d, display));
+  const Backend::Frame target = backend_.FrameCanvas(drawnBounds);
   const int s = DisplayScale();
-  if (target.canvas.Empty() || target.canvas.scale != s || target.canvas.physicalWidth != display.w * s ||
-      target.canvas.physicalHeight != display.h * s) {
+  const Canvas& canvas = target.canvas;
+  const PixelRect held{target.left, target.top, canvas.physicalWidth / s, canvas.physicalHeight / s};
+  if (canvas.Empty() || canvas.scale != s || canvas.physicalWidth % s != 0 || canvas.physicalHeight % s != 0 ||
+      !display.Contains(held) || !(drawnBounds.Empty() || held.Contains(drawnBounds))) {
     return;
   }
   if (target.fresh) {
@@ -371,7 +384,6 @@ void App::Render() {
     backgroundUnpresented_ = false;
     MarkDirty();
   }
-  const std::vector<PixelRect> drawn = DrawnArea();
   std::vector<PixelRect> pieces, rest;
   for (const PixelRect& r : damage_.Rects()) {
     // Each part of `r` is composed once: the drawn rectangles may overlap.
@@ -385,7 +397,7 @@ void App::Render() {
       }
       background.swap(rest);
       for (const PixelRect& p : pieces) {
-        Compose(target.canvas, p);
+        Compose(canvas, target.left, target.top, p);
         AddUnpresented(p);
       }
     }
@@ -409,7 +421,7 @@ Bitmap App::RenderAfresh() const {
   const PixelRect display = DisplayRect();
   const int s = DisplayScale();
   Bitmap frame = Bitmap::OfLayout(display.w, display.h, s);
-  Compose(frame, display);
+  Compose(frame, 0, 0, display);
   return frame;
 }
 

@@ -145,7 +145,8 @@ class App {
   void UpdateHover(Element* hit, Screen& screen);
   void HideTooltip();
   bool UpdateTooltip();  // shows or hides the tooltip when due; true if it acted
-  void Compose(const Canvas& frame, const PixelRect& clip) const;
+  // The display's layout pixel (left, top) is the frame's top-left corner.
+  void Compose(const Canvas& frame, int left, int top, const PixelRect& clip) const;
   // Where the front screen, its painting and the tooltip may draw anything;
   // everything else shows the black background.
   std::vector<PixelRect> DrawnArea() const;
@@ -154,7 +155,7 @@ class App {
   // How the front screen is shown on a display of another size than the one
   // it was laid out for (platform/ui/fit.h).
   Fit FitOf(const Screen* screen) const;
-  void ComposeShrunk(const Canvas& frame, const PixelRect& clip, const Fit& fit) const;
+  void ComposeShrunk(const Canvas& frame, int left, int top, const PixelRect& clip, const Fit& fit) const;
 
   Backend& backend_;
   std::function<void()> settled_;

@@ -66,15 +66,20 @@ class Backend {
   // (-1: no deadline), handing any input to app.Post().
   virtual void WaitInput(App& app, std::int64_t deadlineUs) = 0;
 
-  // Where the App composes the frame: DisplayLayoutWidth x
-  // DisplayLayoutHeight layout pixels at DisplayScale, keeping what was
-  // composed there before unless `fresh` says it was lost (the first frame,
-  // a new size). Empty when there is nothing to draw on.
+  // Where the App composes the frame, at DisplayScale: at least the layout
+  // pixels `drawn` of the display's DisplayLayoutWidth x
+  // DisplayLayoutHeight, where the App is to draw (the whole display, or
+  // only that part of it), the canvas's top-left corner the display's layout
+  // pixel (left, top). It keeps what was composed there before unless
+  // `fresh` says it was lost (the first frame, a new size, a larger part).
+  // Empty when there is nothing to draw on.
   struct Frame {
     Canvas canvas;
     bool fresh = false;
+    int left = 0;
+    int top = 0;
   };
-  virtual Frame FrameCanvas() = 0;
+  virtual Frame FrameCanvas(const PixelRect& drawn) = 0;
   // While the App composes: nothing of the screen is drawn in `r`, which
   // shows the display's black background. The App leaves the frame's pixels
   // there to the backend, which shows black there by the next Present (a

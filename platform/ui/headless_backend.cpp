@@ -19,7 +19,8 @@ bool IsWaveImage(std::span<const std::uint8_t> bytes) {
 
 HeadlessBackend::HeadlessBackend(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {}
 
-Backend::Frame HeadlessBackend::FrameCanvas() {
+// The whole display, whatever is drawn.
+Backend::Frame HeadlessBackend::FrameCanvas(const PixelRect& /*drawn*/) {
   const bool fresh = !frame_.IsLayout(width_, height_, scale_);
   if (fresh) {
     frame_ = Bitmap::OfLayout(width_, height_, scale_);

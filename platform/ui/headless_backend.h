@@ -31,7 +31,7 @@ class HeadlessBackend : public Backend {
   std::int64_t NowUs() override { return nowUs_; }
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
-  Frame FrameCanvas() override;
+  Frame FrameCanvas(const PixelRect& drawn) override;
   void ShowBackground(const PixelRect& r) override;
   void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }

@@ -55,7 +55,7 @@ class UnknownDesktop : public DesktopBackend {
   std::int64_t NowUs() override { return 0; }
   void PollInput(App&) override {}
   void WaitInput(App&, std::int64_t) override {}
-  Frame FrameCanvas() override { return {}; }
+  Frame FrameCanvas(const PixelRect&) override { return {}; }
   void ShowBackground(const PixelRect&) override {}
   void Present(std::span<const PixelRect>) override {}
   void SetCursorVisible(bool) override {}

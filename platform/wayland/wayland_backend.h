@@ -36,7 +36,7 @@ class WaylandBackend : public DesktopBackend {
   std::int64_t NowUs() override;
   void PollInput(App& app) override;
   void WaitInput(App& app, std::int64_t deadlineUs) override;
-  Frame FrameCanvas() override;
+  Frame FrameCanvas(const PixelRect& drawn) override;
   void ShowBackground(const PixelRect& r) override;
   void Present(std::span<const PixelRect> changed) override;
   void SetCursorVisible(bool visible) override;

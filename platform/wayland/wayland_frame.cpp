@@ -127,8 +127,9 @@ void WaylandBackend::Impl::BringUpToDate(FrameBuffer& b, const FrameBuffer& from
 
 // Drawn only once the compositor has asked for the next frame, where the
 // last asked to be told (or the window has a new size): what changes
-// meanwhile waits in the App, and goes in one frame.
-Backend::Frame WaylandBackend::FrameCanvas() {
+// meanwhile waits in the App, and goes in one frame. The canvas is the whole
+// buffer's, whatever is drawn.
+Backend::Frame WaylandBackend::FrameCanvas(const PixelRect& /*drawn*/) {
   Impl& d = *impl_;
   d.drawing = nullptr;
   if (!d.configured || d.width <= 0 || d.height <= 0 || (d.frameCallback && !d.surfaceLost)) return {};

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -281,6 +282,7 @@ bool X11Backend::Impl::MakeImage() {
         shmctl(shm.shmid, IPC_RMID, nullptr);
         if (attached && !errorTrapped) {
           shared = true;
+          MadeFor(w, h);
           return true;
         }
         shmdt(shm.shmaddr);
@@ -301,6 +303,45 @@ bool X11Backend::Impl::MakeImage() {
   // server of the other.
   image->byte_order = kHostOrder;
   shared = false;
+  MadeFor(w, h);
+  return true;
+}
+
+// The image covers the whole window until it is shaped.
+void X11Backend::Impl::MadeFor(unsigned w, unsigned h) {
+  madeForWidth = static_cast<int>(w);
+  madeForHeight = static_cast<int>(h);
+  imageX = imageY = 0;
+}
+
+// The image over the same pixels covering `area` of the window, its rows
+// one after another from the pixels' start: what was composed in the image
+// before is lost unless it covered an area of the same size. The shared
+// pages written for the image before are given back, black again, so that
+// only the pages the new image writes stay resident.
+bool X11Backend::Impl::ShapeImage(const XRectangle& area) {
+  if (!image || area.width == 0 || area.height == 0 || area.x < 0 || area.y < 0 || area.x + area.width > madeForWidth ||
+      area.y + area.height > madeForHeight) {
+    return false;
+  }
+  if (image->width != area.width || image->height != area.height) {
+    char* pixels = image->data;
+    XImage* shaped = shared ? XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, pixels, &shm,
+                                              area.width, area.height)
+                            : XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, pixels,
+                                           area.width, area.height, 32, area.width * 4);
+    if (!shaped) return false;
+    shaped->byte_order = image->byte_order;
+    if (shared) {
+      madvise(pixels, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height),
+              MADV_REMOVE);
+    }
+    image->data = nullptr;  // the pixels stay, under the new image
+    XDestroyImage(image);
+    image = shaped;
+  }
+  imageX = area.x;
+  imageY = area.y;
   return true;
 }
 

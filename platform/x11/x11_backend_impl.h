@@ -45,7 +45,9 @@ struct X11Backend::Impl {
 
   // --- the window (x11_window.cpp)
   Window window = 0;
+  // All asked for in one round trip, before the window is made.
   Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmState = 0, netWmStateFullScreen = 0;
+  Atom netWmName = 0, utf8String = 0;
   x11::Area placed;    // where the window is now, in the root's coordinates
   x11::Area askedFor;  // the monitor the window was last put on
   // Where the window belongs: where it opened, or where the window manager
@@ -83,8 +85,16 @@ struct X11Backend::Impl {
 
   // --- the frame (x11_frame.cpp)
   // The frame's physical pixels, in shared memory where the server takes
-  // it (pages black until written) or else in the game's own.
+  // it (pages black until written) or else in the game's own, made for the
+  // whole window. The image over them covers only the part of the window
+  // the frame draws, at (imageX, imageY), its rows one after another: a
+  // first frame that draws a picture in the middle of a large window
+  // touches only the pages it writes, not two or three for each of its rows.
   XImage* image = nullptr;
+  int imageX = 0;
+  int imageY = 0;
+  int madeForWidth = 0;  // the window's physical size the pixels were made for
+  int madeForHeight = 0;
   XShmSegmentInfo shm{};
   bool shared = false;
   int sharedUsable = -1;  // whether the server takes shared memory; -1: not asked yet
@@ -94,7 +104,13 @@ struct X11Backend::Impl {
   bool windowDrawn = false;  // something was sent since the window was last wholly cleared
   HeldPixels held;           // which layout pixels the window shows of the frame
   bool MakeImage();
-  bool ImageFits() const { return image && image->width == physicalWidth && image->height == physicalHeight; }
+  bool PixelsFit() const { return image && madeForWidth == physicalWidth && madeForHeight == physicalHeight; }
+  void MadeFor(unsigned w, unsigned h);
+  bool ShapeImage(const XRectangle& area);
+  bool ImageHolds(const XRectangle& r) const {
+    return r.x >= imageX && r.y >= imageY && r.x + r.width <= imageX + image->width &&
+           r.y + r.height <= imageY + image->height;
+  }
   void FreeImage();
   void LetGo(const PixelRect& r);
   void PutBack(const XRectangle& physicalArea);

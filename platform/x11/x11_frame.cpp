@@ -11,23 +11,35 @@
 namespace ui {
 
 // The frame is composed in the window's physical pixels; each layout pixel
-// is scale x scale of them, the layout centred.
-Backend::Frame X11Backend::FrameCanvas() {
+// is scale x scale of them, the layout centred. The image covers what the
+// first frame after a new size draws; a later frame that draws beyond it has
+// the whole layout, composed afresh once.
+Backend::Frame X11Backend::FrameCanvas(const PixelRect& drawn) {
   Impl& d = *impl_;
   if (!d.window) return {};
-  const bool fresh = d.frameLost || !d.image;
-  if (fresh) {
-    if (!d.ImageFits() && !d.MakeImage()) return {};
+  const PixelRect layout{0, 0, d.width, d.height};
+  PixelRect wanted = Intersect(drawn, layout);
+  if (wanted.Empty()) wanted = layout;
+  const bool lost = d.frameLost || !d.image;
+  bool fresh = lost;
+  if (lost) {
+    if (!d.PixelsFit() && !d.MakeImage()) return {};
+    if (!d.ShapeImage(d.ToPhysical(wanted))) return {};
     d.frameLost = false;
     // Nothing of the window is the frame yet; it shows black wherever the
     // new frame draws nothing, the strips at its edges included.
     d.held.Reset(d.width, d.height);
     if (std::exchange(d.windowDrawn, false)) XClearArea(d.display, d.window, 0, 0, 0, 0, False);
+  } else if (!d.ImageHolds(d.ToPhysical(wanted))) {
+    // The window keeps what it shows, and every part drawn is composed and
+    // sent again from the image of the whole layout.
+    if (!d.ShapeImage(d.ToPhysical(layout))) return {};
+    fresh = true;
   }
-  const int stride = d.image->bytes_per_line / 4;
-  auto* origin = reinterpret_cast<std::uint32_t*>(d.image->data) +
-                 static_cast<std::ptrdiff_t>(d.physicalOriginY) * stride + d.physicalOriginX;
-  return {Canvas(d.width * d.scale, d.height * d.scale, stride, origin, d.scale), fresh};
+  const int s = d.scale;
+  return {Canvas(d.image->width, d.image->height, d.image->bytes_per_line / 4,
+                 reinterpret_cast<std::uint32_t*>(d.image->data), s),
+          fresh, (d.imageX - d.physicalOriginX) / s, (d.imageY - d.physicalOriginY) / s};
 }
 
 // The server shows the background: the frame's pixels are left alone
@@ -73,15 +85,19 @@ void X11Backend::Impl::PutBack(const XRectangle& physicalArea) {
 // Each rectangle goes in a request of its own: through shared memory the
 // server reads it straight from the image, with no answer to wait for; else
 // its pixels travel along the connection. They leave with the next flush,
-// at the end of the present.
+// at the end of the present. Only what the image covers is sent.
 void X11Backend::Impl::Send(const std::vector<XRectangle>& rects) {
-  for (const XRectangle& r : rects) {
-    if (r.width == 0 || r.height == 0) continue;
+  const PixelRect covered{imageX, imageY, image->width, image->height};
+  for (const XRectangle& at : rects) {
+    const PixelRect r = Intersect(PixelRect{at.x, at.y, at.width, at.height}, covered);
+    if (r.Empty()) continue;
     windowDrawn = true;
+    const int fromX = r.x - imageX, fromY = r.y - imageY;
+    const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
     if (shared) {
-      XShmPutImage(display, window, gc, image, r.x, r.y, r.x, r.y, r.width, r.height, False);
+      XShmPutImage(display, window, gc, image, fromX, fromY, r.x, r.y, w, h, False);
     } else {
-      XPutImage(display, window, gc, image, r.x, r.y, r.x, r.y, r.width, r.height);
+      XPutImage(display, window, gc, image, fromX, fromY, r.x, r.y, w, h);
     }
   }
 }

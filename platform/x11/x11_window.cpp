@@ -52,7 +52,9 @@ bool X11Backend::Impl::OpenWindow(const std::string& title, const x11::Area& pla
                          "_NET_WM_WINDOW_TYPE",
                          "_NET_WM_WINDOW_TYPE_NORMAL",
                          "_NET_WM_BYPASS_COMPOSITOR",
-                         "_NET_WM_PID"};
+                         "_NET_WM_PID",
+                         "_NET_WM_NAME",
+                         "UTF8_STRING"};
   Atom atoms[std::size(names)] = {};
   XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
   wmProtocols = atoms[0];
@@ -60,6 +62,8 @@ bool X11Backend::Impl::OpenWindow(const std::string& title, const x11::Area& pla
   netWmPing = atoms[2];
   netWmState = atoms[3];
   netWmStateFullScreen = atoms[4];
+  netWmName = atoms[9];
+  utf8String = atoms[10];
 
   XSetWindowAttributes attributes{};
   attributes.background_pixel = black;
@@ -140,8 +144,7 @@ void X11Backend::Impl::Name(const std::string& title) {
       XFree(name.value);
     }
   }
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+  XChangeProperty(display, window, netWmName, utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
   XClassHint* classHint = XAllocClassHint();
   if (classHint) {

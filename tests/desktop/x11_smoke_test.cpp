@@ -179,7 +179,7 @@ void ExpectFrameCoversTheDisplay(ui::X11Backend& backend) {
   ASSERT_GT(w, 200);
   ASSERT_GT(h, 100);
 
-  const ui::Canvas frame = backend.FrameCanvas().canvas;
+  const ui::Canvas frame = backend.FrameCanvas({0, 0, w, h}).canvas;
   ASSERT_EQ(frame.physicalWidth, w);
   ASSERT_EQ(frame.physicalHeight, h);
   frame.FillRect(0, 0, w / 2, h / 2, 0xFFFF0000);
@@ -596,7 +596,8 @@ TEST_F(X11Smoke, AClipStartedBeforeTheFirstFramePlaysOnceTheFrameIsShown) {
   app_ = std::make_unique<ui::App>(*backend_);
   backend_->PlayWave(SilentWave(11025 * 3));
   EXPECT_EQ(OpenAudioDevice(), 0u) << "the window should not wait for the sound system";
-  const ui::Canvas frame = backend_->FrameCanvas().canvas;
+  const ui::Canvas frame =
+      backend_->FrameCanvas({0, 0, backend_->DisplayLayoutWidth(), backend_->DisplayLayoutHeight()}).canvas;
   frame.FillRect(frame.Bounds(), 0xFF000000u);
   const ui::PixelRect whole = frame.Bounds();
   backend_->Present(std::span<const ui::PixelRect>(&whole, 1));
