@@ -32,7 +32,7 @@ namespace {
 namespace keys = ui::keys;
 
 TEST_F(EndToEndTest, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysNothing) {
-  const std::string output = ::testing::TempDir() + "tictactoe-without-sound.txt";
+  const std::string output = e2e::OwnFile("tictactoe-without-sound.txt");
   // An empty SDL_AUDIODRIVER lets SDL look for sound as it does on any
   // desktop; this machine has no sound card.
   ASSERT_NO_FATAL_FAILURE(LaunchWith({"SDL_AUDIODRIVER="}, output));
@@ -268,7 +268,7 @@ TEST_F(EndToEndTest, AGameThatCannotStartSaysWhyInOneLine) {
        8,
        prefix + "the display's colour depth of 8 bits is not supported; run the desktop at 24 bits\n"},
   };
-  const std::string output = ::testing::TempDir() + "tictactoe-cannot-start.txt";
+  const std::string output = e2e::OwnFile("tictactoe-cannot-start.txt");
   for (const StartFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
     std::unique_ptr<e2e::VirtualDisplay> own;
@@ -328,7 +328,7 @@ TEST_F(EndToEndTest, OnOddDesktopsTheGamePlaysAndLeaves) {
       {"an X server without RandR", {"-extension", "RANDR"}, false},
       {"output and error output closed", {}, true},
   };
-  const std::string output = ::testing::TempDir() + "tictactoe-odd-desktop.txt";
+  const std::string output = e2e::OwnFile("tictactoe-odd-desktop.txt");
   for (const OddDesktop& desktop : desktops) {
     SCOPED_TRACE(desktop.name);
     ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768, 24, desktop.serverOptions));

@@ -239,7 +239,7 @@ TEST_F(PadEndToEndTest, WithoutSdlTheGameSaysSoOnceAndPlaysOnWithoutPads) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.library);
-    const std::string output = ::testing::TempDir() + "tictactoe-without-sdl.txt";
+    const std::string output = e2e::OwnFile("tictactoe-without-sdl.txt");
     ASSERT_NO_FATAL_FAILURE(LaunchWithPads(1024, 768, {"TICTACTOE_SDL_LIBRARY=" + c.library}, output));
     ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
     ASSERT_NO_FATAL_FAILURE(Say("attach 045e 028e"));

@@ -715,7 +715,7 @@ TEST_F(WaylandDesktopTest, ACompositorThatRefusesLeavesTheGameToX) {
     ASSERT_TRUE(refusing.Ok());
     std::vector<std::string> environment{"WAYLAND_DISPLAY=" + refusing.Path(),
                                          std::string("SDL_VIDEODRIVER=") + c.videoDriver};
-    const std::string output = ::testing::TempDir() + "tictactoe-refused.txt";
+    const std::string output = e2e::OwnFile("tictactoe-refused.txt");
     if (c.withX) {
       ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
       ASSERT_NO_FATAL_FAILURE(StartGame({TICTACTOE_GAME_BINARY}, environment, output));

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 extern char** environ;
@@ -334,6 +335,20 @@ bool WaitInFolder(const std::string& folder, const std::function<bool()>& seen, 
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch >= 0) inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
   return WaitOnWatch(watch, seen, until);
+}
+
+std::string OwnFile(const std::string& name) {
+  static std::string folder;
+  if (folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tictactoe-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return (std::filesystem::temp_directory_path() / name).string();
+    folder = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+  }
+  return folder + "/" + name;
 }
 
 bool HaveTool(const char* tool) {

@@ -145,7 +145,7 @@ void SoundServerTest::ASocketTheGameCannotOpenIsHeardOnceItCan() {
   ASSERT_TRUE(Record());
   std::vector<std::string> command{TICTACTOE_GAME_BINARY};
   if (geteuid() == 0) command.insert(command.begin(), {"setpriv", "--bounding-set=-dac_override,-dac_read_search"});
-  const std::string output = ::testing::TempDir() + "tictactoe-closed-socket.txt";
+  const std::string output = e2e::OwnFile("tictactoe-closed-socket.txt");
   ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
   ASSERT_NO_FATAL_FAILURE(StartGame(command, GameEnvironment(), output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
@@ -167,7 +167,7 @@ void SoundServerTest::ASocketTheGameCannotOpenIsHeardOnceItCan() {
 // started in the runtime folder the game was given. The clip asked for
 // before it is lost; the next clips are heard.
 void SoundServerTest::AServerStartedAfterTheGameIsHeard() {
-  const std::string output = ::testing::TempDir() + "tictactoe-late-server.txt";
+  const std::string output = e2e::OwnFile("tictactoe-late-server.txt");
   ASSERT_NO_FATAL_FAILURE(LaunchHeard(output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   ASSERT_NO_FATAL_FAILURE(SoundKey(1));  // no server yet
@@ -206,7 +206,7 @@ TEST_F(SoundServerTest, AGameThatCannotStartAThreadPlaysOnSilent) {
   if (!plain || !*plain) GTEST_SKIP() << "needs TICTACTOE_PLAIN_GAME, the game built without the sanitizers";
   ASSERT_TRUE(server_->Start(kPatience));
   ASSERT_TRUE(Record());
-  const std::string output = ::testing::TempDir() + "tictactoe-no-threads.txt";
+  const std::string output = e2e::OwnFile("tictactoe-no-threads.txt");
   ASSERT_NO_FATAL_FAILURE(StartDisplay(1024, 768));
   ASSERT_NO_FATAL_FAILURE(
       StartGame({"prlimit", "--stack=4294967296", "--as=1073741824", plain}, GameEnvironment(), output));
@@ -234,7 +234,7 @@ TEST_F(SoundServerTest, AGameWithoutAnSdlItCanUsePlaysOnSilentSayingSoOnce) {
   const std::string library = std::string(TICTACTOE_SDL_STAND_INS) + "/sdl_lacking_SDL_InitSubSystem.so";
   std::vector<std::string> environment = GameEnvironment();
   environment.push_back("TICTACTOE_SDL_LIBRARY=" + library);
-  const std::string output = ::testing::TempDir() + "tictactoe-without-sdl.txt";
+  const std::string output = e2e::OwnFile("tictactoe-without-sdl.txt");
   ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   ASSERT_NO_FATAL_FAILURE(SoundKey(1));

@@ -37,7 +37,7 @@ namespace sound_test {
 void SoundServerTest::ClipsAreHeardInTheirOrderWithTheirPitchAndTheReplyHalfASecondLater() {
   ASSERT_TRUE(server_->Start(kPatience)) << "the private " << server_->Name() << " did not start";
   ASSERT_TRUE(Record());
-  const std::string output = ::testing::TempDir() + "tictactoe-heard.txt";
+  const std::string output = e2e::OwnFile("tictactoe-heard.txt");
   ASSERT_NO_FATAL_FAILURE(LaunchHeard(output));
 
   // The WAIT screen's chime: 0.6 s of silence, then a note near 650 Hz.
@@ -165,7 +165,7 @@ void SoundServerTest::WithoutASoundServerTheGameIsSilentQuietAndQuick() {
   for (std::string& entry : environment) {
     if (entry.starts_with("PULSE_SERVER=")) entry = "PULSE_SERVER=unix:" + server_->Dir() + "/nowhere";
   }
-  const std::string output = ::testing::TempDir() + "tictactoe-no-server.txt";
+  const std::string output = e2e::OwnFile("tictactoe-no-server.txt");
   ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   // How long a change takes to show: the game never waits for the sound
@@ -248,7 +248,7 @@ void SoundServerTest::AHungServerNeverHoldsTheGame(bool stopped) {
       if (entry.starts_with("PULSE_SERVER=")) entry = "PULSE_SERVER=tcp:127.0.0.1:" + std::to_string(port.Port());
     }
   }
-  const std::string output = ::testing::TempDir() + "tictactoe-hung-server.txt";
+  const std::string output = e2e::OwnFile("tictactoe-hung-server.txt");
   ASSERT_NO_FATAL_FAILURE(LaunchWith(environment, output));
   ASSERT_NO_FATAL_FAILURE(ExpectStartUp());
   ASSERT_NO_FATAL_FAILURE(SoundKey(1));

@@ -104,4 +104,9 @@ bool WaitInFolder(const std::string& folder, const std::function<bool()>& seen, 
 
 bool HaveTool(const char* tool);
 
+// A path for the file `name` in a folder of this test program's own, made
+// on first use and removed with everything in it when the program ends, so
+// that tests running side by side never share one.
+std::string OwnFile(const std::string& name);
+
 }  // namespace e2e
