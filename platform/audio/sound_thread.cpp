@@ -9,6 +9,7 @@
 
 #include "platform/audio/last_clip.h"
 #include "platform/audio/output_chooser.h"
+#include "platform/sdl_library/sdl_library.h"
 
 namespace ui {
 
@@ -131,6 +132,18 @@ void SoundThread::FirstFrameShown() {
 void SoundThread::Play(std::span<const std::uint8_t> wave) {
   const std::int64_t nowMs = core_->NowMs();
   Hand([&](Core& c) { c.clip.Keep({wave.begin(), wave.end()}, nowMs); });
+}
+
+void SoundThread::TakeDeviceNews() {
+  SDL_Event event;
+  while (sdl::Lib().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
+    if (event.adevice.iscapture) continue;
+    if (event.type == SDL_AUDIODEVICEADDED) {
+      OutputAdded(static_cast<int>(event.adevice.which));
+    } else {
+      OutputRemoved(event.adevice.which);
+    }
+  }
 }
 
 void SoundThread::OutputAdded(int index) {

@@ -42,6 +42,11 @@ class SoundThread {
   void OutputAdded(int index);
   // `device` is the id SDL's news gives.
   void OutputRemoved(std::uint32_t device);
+  // SDL's news of the sound devices (headphones plugged in or out), taken
+  // from SDL's event queue, which the display backend has started (SDL's
+  // video, which would otherwise read it, is not): for the game's thread
+  // whenever it wakes.
+  void TakeDeviceNews();
 
   // Whether SDL's device is open, once what was handed over has been taken
   // up (waiting for up to `seconds`): for tests; the game never asks.

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl_library/sdl_library.h"
 #include "platform/ui/app.h"
 #include "platform/ui/end_requests.h"
 #include "platform/ui/watched.h"
@@ -25,20 +24,9 @@ void WaylandBackend::Impl::Post(const InputEvent& event) {
   if (app) app->Post(event);
 }
 
-// SDL's news of the sound devices (headphones plugged in or out), read from
-// SDL's queue whenever the game wakes; SDL's video, which would otherwise
-// have read it, is not started here.
+// SDL's news of the sound devices, once SDL's event queue is up.
 void WaylandBackend::Impl::TakeSoundNews() {
-  if (!sdlEventsUp || !sound) return;
-  SDL_Event event;
-  while (sdl::Lib().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
-    if (event.adevice.iscapture) continue;
-    if (event.type == SDL_AUDIODEVICEADDED) {
-      sound->OutputAdded(static_cast<int>(event.adevice.which));
-    } else {
-      sound->OutputRemoved(event.adevice.which);
-    }
-  }
+  if (sdlEventsUp && sound) sound->TakeDeviceNews();
 }
 
 // What came while the connection was read goes to the App: a close, a new

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/sdl_library/sdl_library.h"
 #include "platform/ui/app.h"
 #include "platform/ui/monotonic_clock.h"
 #include "platform/ui/watched.h"
@@ -18,20 +17,9 @@ namespace ui {
 
 std::int64_t X11Backend::NowUs() { return MonotonicUs(); }
 
-// SDL's news of the sound devices (headphones plugged in or out), read from
-// SDL's queue whenever the game wakes; SDL's video, which would otherwise
-// have read it, is not started here.
+// SDL's news of the sound devices, once SDL's event queue is up.
 void X11Backend::Impl::TakeSoundNews() {
-  if (!sdlEventsUp || !sound) return;
-  SDL_Event event;
-  while (sdl::Lib().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0) {
-    if (event.adevice.iscapture) continue;
-    if (event.type == SDL_AUDIODEVICEADDED) {
-      sound->OutputAdded(static_cast<int>(event.adevice.which));
-    } else {
-      sound->OutputRemoved(event.adevice.which);
-    }
-  }
+  if (sdlEventsUp && sound) sound->TakeDeviceNews();
 }
 
 // Everything the server has sent, read without waiting.
