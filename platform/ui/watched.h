@@ -34,6 +34,15 @@ struct Watched {
       sources[i]->Dispatch(app, std::span(fds).subspan(starts[i], end - starts[i]));
     }
   }
+  // The sources alone, looked at without waiting (the display's connection
+  // is known to be quiet).
+  static void LookAtSources(App& app, std::span<WaitSource* const> sources) {
+    if (sources.empty()) return;
+    std::int64_t noDeadline = -1;
+    Watched watched(-1, 0, sources, noDeadline);
+    if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
+    watched.Dispatch(app, sources);
+  }
 };
 
 }  // namespace ui

@@ -93,11 +93,8 @@ void WaylandBackend::Impl::Look(App& target, std::int64_t deadlineUs, bool sleep
 void WaylandBackend::PollInput(App& app) {
   Impl& d = *impl_;
   if (std::exchange(d.quietAfterSleep, false) && d.repeatDueUs < 0) {
-    if (WaitSources().empty()) return;
-    std::int64_t noDeadline = -1;
-    Watched watched(-1, 0, WaitSources(), noDeadline);
-    if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
-    watched.Dispatch(app, WaitSources());
+    d.TakeSoundNews();
+    Watched::LookAtSources(app, WaitSources());
     return;
   }
   d.Look(app, -1, false, WaitSources());

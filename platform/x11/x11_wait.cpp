@@ -72,11 +72,7 @@ void X11Backend::PollInput(App& app) {
   if (!d.display) return;
   if (std::exchange(d.quietAfterSleep, false)) {
     d.TakeSoundNews();
-    if (WaitSources().empty()) return;
-    std::int64_t noDeadline = -1;
-    Watched watched(-1, 0, WaitSources(), noDeadline);
-    if (!watched.fds.empty()) poll(watched.fds.data(), watched.fds.size(), 0);
-    watched.Dispatch(app, WaitSources());
+    Watched::LookAtSources(app, WaitSources());
     return;
   }
   d.Look(app, -1, false, WaitSources());
